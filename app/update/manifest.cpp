@@ -1,0 +1,168 @@
+#include "manifest.h"
+
+#include "app_exception.h"
+
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+const std::string kInvalid = "Geçersiz yapılandırma: ";
+
+[[noreturn]] void fail(const std::string& where, const std::string& problem)
+{
+    throw AppException(kInvalid + where + " " + problem);
+}
+
+// The member `key` of `object`, which must be present and not null.
+const json& member(const json& object, const char* key, const std::string& where)
+{
+    const auto it = object.find(key);
+    const std::string name = where + "." + key;
+    if (it == object.end())
+        fail(name, "alanı eksik.");
+    if (it->is_null())
+        fail(name, "alanı boş (null).");
+    return *it;
+}
+
+std::string stringMember(const json& object, const char* key, const std::string& where)
+{
+    const json& value = member(object, key, where);
+    if (!value.is_string())
+        fail(where + "." + key, "alanı metin olmalı.");
+    return value.get<std::string>();
+}
+
+const json& arrayMember(const json& object, const char* key, const std::string& where)
+{
+    const json& value = member(object, key, where);
+    if (!value.is_array())
+        fail(where + "." + key, "alanı dizi olmalı.");
+    return value;
+}
+
+std::int64_t integerMember(const json& object, const char* key, const std::string& where)
+{
+    const json& value = member(object, key, where);
+    const std::string name = where + "." + key;
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
+    if (value.is_number_unsigned()) {
+        const auto unsignedValue = value.get<std::uint64_t>();
+        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            fail(name, "alanı 64 bitlik tam sayı aralığının dışında.");
+        return static_cast<std::int64_t>(unsignedValue);
+    }
+    fail(name, "alanı tam sayı olmalı.");
+}
+
+std::optional<std::string> optionalSha256(const json& object, const std::string& where)
+{
+    const auto it = object.find("sha256");
+    if (it == object.end())
+        return std::nullopt;
+    const std::string name = where + ".sha256";
+    if (!it->is_string())
+        fail(name, "alanı metin olmalı.");
+    std::string digest = it->get<std::string>();
+    if (digest.size() != 64)
+        fail(name, "alanı 64 onaltılık rakam olmalı.");
+    for (char& c : digest) {
+        if (c >= 'A' && c <= 'F')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            fail(name, "alanı 64 onaltılık rakam olmalı.");
+    }
+    return digest;
+}
+
+void requireObject(const json& value, const std::string& where)
+{
+    if (!value.is_object())
+        fail(where, "bir nesne olmalı.");
+}
+
+} // namespace
+
+FileEntry FileEntry::fromJson(const json& object, const std::string& where)
+{
+    requireObject(object, where);
+    FileEntry entry;
+    entry.name = stringMember(object, "name", where);
+    entry.fileSize = integerMember(object, "fileSize", where);
+    entry.path = stringMember(object, "path", where);
+    entry.url = stringMember(object, "url", where);
+    entry.sha256 = optionalSha256(object, where);
+    return entry;
+}
+
+OsFiles OsFiles::fromJson(const json& object, const std::string& where)
+{
+    requireObject(object, where);
+    OsFiles os;
+    os.os = stringMember(object, "os", where);
+    const json& files = arrayMember(object, "fileList", where);
+    os.fileList.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        os.fileList.push_back(
+            FileEntry::fromJson(files[i], where + ".fileList[" + std::to_string(i) + "]"));
+    return os;
+}
+
+RootContext RootContext::fromJson(const json& object)
+{
+    requireObject(object, "belge");
+    RootContext root;
+    const json& list = arrayMember(object, "osFileList", "belge");
+    root.osFileList.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        root.osFileList.push_back(
+            OsFiles::fromJson(list[i], "osFileList[" + std::to_string(i) + "]"));
+    return root;
+}
+
+RootContext readManifest(std::string_view text)
+{
+    json document;
+    try {
+        document = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& error) {
+        throw AppException(kInvalid + "JSON sözdizimi hatası (bayt " +
+                           std::to_string(error.byte) + ").");
+    }
+    if (!document.is_object())
+        throw AppException(kInvalid + "belgenin en üst düzeyi bir nesne olmalı.");
+    return RootContext::fromJson(document);
+}
+
+std::string writeManifest(const std::string& os, const std::vector<FileEntry>& fileList,
+                          const std::vector<std::string>& runCommands)
+{
+    using ordered = nlohmann::ordered_json;
+    ordered files = ordered::array();
+    for (const FileEntry& e : fileList) {
+        ordered entry = ordered::object();
+        entry["name"] = e.name;
+        entry["fileSize"] = e.fileSize;
+        entry["path"] = e.path;
+        entry["url"] = e.url;
+        if (e.sha256)
+            entry["sha256"] = *e.sha256;
+        files.push_back(std::move(entry));
+    }
+    ordered osEntry = ordered::object();
+    osEntry["os"] = os;
+    osEntry["fileList"] = std::move(files);
+    osEntry["runCommands"] = runCommands;
+    ordered document = ordered::object();
+    document["osFileList"] = ordered::array({std::move(osEntry)});
+    try {
+        return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
+    } catch (const nlohmann::ordered_json::type_error&) {
+        throw AppException("Yapılandırma yazılamadı: bir metin geçerli UTF-8 değil.");
+    }
+}
