@@ -1,0 +1,104 @@
+#include "glyph.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+namespace {
+QString iconFile(Glyph::Kind kind)
+{
+    switch (kind) {
+    case Glyph::Kind::Globe:
+        return QStringLiteral(":/npm/language.svg");
+    case Glyph::Kind::RobotArm:
+        return QStringLiteral(":/npm/precision_manufacturing.svg");
+    case Glyph::Kind::FolderOpen:
+        return QStringLiteral(":/npm/folder_open.svg");
+    case Glyph::Kind::Error:
+        return QStringLiteral(":/npm/error.svg");
+    }
+    return {};
+}
+} // namespace
+
+bool Glyph::hasIconFile(Kind kind)
+{
+    return QFile::exists(iconFile(kind));
+}
+
+QPixmap Glyph::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
+{
+    const int devicePixels = qMax(1, qRound(size * devicePixelRatio));
+    QImage image(devicePixels, devicePixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer renderer(iconFile(kind));
+        if (renderer.isValid()) {
+            renderer.render(&painter, QRectF(0, 0, devicePixels, devicePixels));
+        } else {
+            painter.scale(devicePixelRatio, devicePixelRatio);
+            drawFallback(kind, painter, size);
+        }
+        // Tint: keep the glyph's coverage, take the colour.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+void Glyph::drawFallback(Kind kind, QPainter& painter, double s)
+{
+    QPen pen(Qt::black, qMax(1.0, s / 12.0));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double m = s / 8.0;
+    const QRectF box(m, m, s - 2 * m, s - 2 * m);
+    switch (kind) {
+    case Kind::Globe:
+        painter.drawEllipse(box);
+        painter.drawEllipse(box.adjusted(box.width() * 0.28, 0, -box.width() * 0.28, 0));
+        painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        break;
+    case Kind::Error:
+        painter.drawEllipse(box);
+        painter.drawLine(QPointF(s / 2, s * 0.3), QPointF(s / 2, s * 0.56));
+        painter.drawPoint(QPointF(s / 2, s * 0.7));
+        break;
+    case Kind::FolderOpen: {
+        QPainterPath path;
+        path.moveTo(m, s * 0.8);
+        path.lineTo(m, s * 0.22);
+        path.lineTo(s * 0.4, s * 0.22);
+        path.lineTo(s * 0.5, s * 0.32);
+        path.lineTo(s * 0.8, s * 0.32);
+        path.lineTo(s * 0.8, s * 0.45);
+        path.moveTo(m, s * 0.8);
+        path.lineTo(s * 0.28, s * 0.45);
+        path.lineTo(s - m, s * 0.45);
+        path.lineTo(s * 0.72, s * 0.8);
+        path.closeSubpath();
+        painter.drawPath(path);
+        break;
+    }
+    case Kind::RobotArm: {
+        QPainterPath path;
+        path.moveTo(s * 0.2, s * 0.85);
+        path.lineTo(s * 0.55, s * 0.85);
+        path.moveTo(s * 0.37, s * 0.85);
+        path.lineTo(s * 0.3, s * 0.5);
+        path.lineTo(s * 0.6, s * 0.25);
+        path.lineTo(s * 0.8, s * 0.4);
+        painter.drawPath(path);
+        painter.drawEllipse(QPointF(s * 0.3, s * 0.5), s * 0.06, s * 0.06);
+        painter.drawEllipse(QPointF(s * 0.6, s * 0.25), s * 0.06, s * 0.06);
+        break;
+    }
+    }
+}

@@ -1,0 +1,128 @@
+#include "home_screen.h"
+
+#include "animated_logo.h"
+#include "cyber_progress_bar.h"
+#include "file_progress_bar.h"
+#include "glitch_status_text.h"
+#include "log_path_line.h"
+#include "page_body.h"
+#include "ui_style.h"
+#include "url_strip.h"
+#include "velmorant_theme.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
+    : QWidget(parent)
+    , m_state(std::make_unique<HomeScreenState>(std::move(makeRun)))
+    , m_scroll(new QScrollArea)
+    , m_column(new QWidget)
+    , m_logoSlot(new QWidget(m_column))
+    , m_logo(new AnimatedLogo(AnimatedLogo::defaultAssets(), m_column))
+    , m_status(new GlitchStatusText(m_column))
+    , m_bar(new CyberProgressBar(m_column))
+    , m_fileBar(new FileProgressBar(m_column))
+    , m_urlStrip(new UrlStrip(m_column))
+    , m_logLine(new LogPathLine(m_column))
+{
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    m_column->setAutoFillBackground(false);
+
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(UiStyle::scrollMarginX, UiStyle::scrollMarginY,
+                               UiStyle::scrollMarginX, UiStyle::scrollMarginY);
+    column->setSpacing(0);
+    column->addStretch(1);
+    m_logoSlot->setFixedSize(UiStyle::logoWidth, UiStyle::logoHeight);
+    column->addWidget(m_logoSlot, 0, Qt::AlignHCenter);
+    column->addSpacing(UiStyle::gapLogoStatus);
+    column->addWidget(m_status, 0, Qt::AlignHCenter);
+    column->addSpacing(UiStyle::gapStatusBar);
+    column->addWidget(m_bar, 0, Qt::AlignHCenter);
+    // The bar widget's own reach below the bar is part of this gap.
+    column->addSpacing(UiStyle::gapBarFile - CyberProgressBar::overflowBelow);
+    column->addWidget(m_fileBar);
+    column->addSpacing(UiStyle::gapFileLinks);
+    column->addWidget(m_urlStrip);
+    column->addSpacing(UiStyle::gapLinksLog);
+    column->addWidget(m_logLine, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    m_scroll->setWidget(m_column);
+
+    // The logo paints beyond its slot (the glow), under the rest of the column.
+    m_logo->lower();
+    m_logoSlot->installEventFilter(this);
+    m_logo->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(VelmorantTheme().getBody(m_scroll));
+
+    connect(m_state.get(), &HomeScreenState::changed, this, &HomeScreen::rebuild);
+    connect(m_state.get(), &HomeScreenState::logoTicked, this, &HomeScreen::refreshLogo);
+    connect(m_state.get(), &HomeScreenState::frameWanted, m_logo, qOverload<>(&QWidget::update));
+    connect(m_state.get(), &HomeScreenState::shimmerTicked, this,
+            [this] { m_bar->setShimmer(m_state->shimmer()); });
+    rebuild();
+}
+
+HomeScreen::~HomeScreen()
+{
+    m_state->remove();
+}
+
+double HomeScreen::shownFileProgress(double fileProgress)
+{
+    return fileProgress > 0.0 && fileProgress < 1.0 ? fileProgress : 0.0;
+}
+
+void HomeScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_state->logoFadeCtrl()) {
+        m_state->mount();
+        refreshLogo();
+    }
+}
+
+void HomeScreen::rebuild()
+{
+    const HomeScreenState& s = *m_state;
+    m_status->setText(s.statusText());
+    m_bar->setProgress(s.progress());
+    m_fileBar->setProgress(shownFileProgress(s.fileProgress()));
+    m_logLine->setLogPath(s.logPath());
+    m_logLine->setVisible(!s.logPath().isEmpty());
+    m_logo->setLogoIndex(s.logoIndex());
+}
+
+void HomeScreen::refreshLogo()
+{
+    if (!m_state->logoFadeCtrl())
+        return;
+    m_logo->setValues(m_state->logoOpacity(), m_state->logoScale(), m_state->logoPulse(),
+                      m_state->logoGlow(), m_state->scanLine());
+}
+
+void HomeScreen::placeLogo()
+{
+    m_logo->setGeometry(m_logoSlot->geometry().adjusted(-AnimatedLogo::overflowX,
+                                                        -AnimatedLogo::overflowY,
+                                                        AnimatedLogo::overflowX,
+                                                        AnimatedLogo::overflowY));
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_logoSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeLogo();
+    else if (watched == m_logo && event->type() == QEvent::Paint)
+        m_state->frameDrawn();
+    return QWidget::eventFilter(watched, event);
+}

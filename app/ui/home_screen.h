@@ -1,0 +1,58 @@
+#pragma once
+
+#include "home_screen_state.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class AnimatedLogo;
+class CyberProgressBar;
+class FileProgressBar;
+class GlitchStatusText;
+class LogPathLine;
+class QScrollArea;
+class UrlStrip;
+
+// The one screen: a centred column of logo, status line, progress bars, link strip and log line
+// on the theme's page body. It owns its state and shows the state's values; only the logo and
+// the overall bar repaint per animation frame.
+class HomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeScreen(HomeScreenState::RunFactory makeRun = {}, QWidget* parent = nullptr);
+    ~HomeScreen() override;
+
+    HomeScreenState& state() { return *m_state; }
+    AnimatedLogo* logo() const { return m_logo; }
+    GlitchStatusText* statusLine() const { return m_status; }
+    CyberProgressBar* progressBar() const { return m_bar; }
+    FileProgressBar* fileBar() const { return m_fileBar; }
+    UrlStrip* urlStrip() const { return m_urlStrip; }
+    LogPathLine* logLine() const { return m_logLine; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    QWidget* logoSlot() const { return m_logoSlot; }
+
+    // What the per-file bar shows for a file progress: the value inside (0, 1), else 0.
+    static double shownFileProgress(double fileProgress);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    void refreshLogo();
+    void placeLogo();
+
+    std::unique_ptr<HomeScreenState> m_state;
+    QScrollArea* m_scroll;
+    QWidget* m_column;
+    QWidget* m_logoSlot;
+    AnimatedLogo* m_logo;
+    GlitchStatusText* m_status;
+    CyberProgressBar* m_bar;
+    FileProgressBar* m_fileBar;
+    UrlStrip* m_urlStrip;
+    LogPathLine* m_logLine;
+};

@@ -1,0 +1,90 @@
+#include "my_app.h"
+
+#include "dialog_text_button.h"
+#include "error_dialog.h"
+#include "home_screen.h"
+#include "theme_fonts.h"
+#include "velmorant_theme.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+
+MyApp::MyApp(HomeScreenState::RunFactory makeRun, QString startupFailure, QWidget* parent)
+    : QWidget(parent)
+    , m_startupFailure(std::move(startupFailure))
+{
+    applyTheme();
+    m_home = new HomeScreen(m_startupFailure.isEmpty() ? std::move(makeRun)
+                                                       : HomeScreenState::RunFactory{});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_home);
+    connect(&m_home->state(), &HomeScreenState::errorDialogRequested, this,
+            &MyApp::showErrorDialog);
+}
+
+MyApp::~MyApp() = default;
+
+QString MyApp::applicationTitle()
+{
+    return QStringLiteral("Pelvoro Güncelleyici");
+}
+
+void MyApp::applyTheme()
+{
+    ThemeFonts::load();
+    QApplication::setApplicationDisplayName(applicationTitle());
+    const VelmorantTheme theme;
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(VelmorantTheme::canvasColor));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Base, QColor::fromRgba(VelmorantTheme::canvasColor));
+    palette.setColor(QPalette::Highlight, QColor::fromRgba(VelmorantTheme::focusColor));
+    palette.setColor(QPalette::ToolTipBase, theme.dialogTheme().background);
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::Button, theme.dialogTheme().background);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(palette);
+    const TextStyle body = theme.textTheme().bodySmall;
+    QApplication::setFont(ThemeFonts::font(body.family, body.pixelSize, body.weight));
+    setAutoFillBackground(true);
+}
+
+void MyApp::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_startupFailure.isEmpty()) {
+        const QString text = m_startupFailure;
+        m_startupFailure.clear();
+        m_home->state().showStatus(QStringLiteral("Error: ") + text, 0.0);
+        m_home->state().showErrorDialog(text);
+    }
+}
+
+void MyApp::showErrorDialog(const QString& text)
+{
+    if (m_dialog)
+        return;
+    m_dialog = new ErrorDialog(text, this);
+    // The screen behind keeps animating but takes no input, so Tab cannot reach it either.
+    m_home->setEnabled(false);
+    connect(m_dialog, &ErrorDialog::exitPressed, this, [this] {
+        HomeScreenState& state = m_home->state();
+        state.endProcess(1);
+        m_dialog->hide();
+        emit state.errorDialogClosed();
+    });
+    m_dialog->setGeometry(rect());
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->exitButton()->setFocus();
+}
+
+void MyApp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_dialog)
+        m_dialog->setGeometry(rect());
+}
