@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The parts of the update run that differ per operating system. Each platform has its own
+// implementation file (update_platform_posix.cpp, update_platform_win.cpp).
+
+// The label that selects the manifest entry and the launch table entry.
+QString operatingSystemLabel();
+
+// The per-user work directory, without creating it. Throws when the base folder cannot be found.
+QString resolveWorkDir();
+
+// An external program to run with its arguments.
+struct ProgramCall {
+    QString program;
+    QStringList arguments;
+};
+
+// The program that expands `archive` into `destination`, overwriting files that exist.
+ProgramCall archiveExpansionCall(const QString& archive, const QString& destination);
+
+// The executable's full path as the platform writes it.
+QString launchExecutablePath(const QString& workDir, const QString& executablePath);
+
+// Downloaded files carry no execute permission on POSIX; gives it to the owner there.
+void prepareExecutable(const QString& path);
+
+// Whether ":" may appear in a file or folder name (on Windows it names an alternate data stream).
+bool colonAllowedInNames();

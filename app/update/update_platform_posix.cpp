@@ -1,0 +1,56 @@
+#include "update_platform.h"
+
+#include "folder_name.h"
+#include "product_config.h"
+
+#include <QDir>
+#include <QFile>
+
+QString operatingSystemLabel()
+{
+    return QStringLiteral("linux");
+}
+
+QString resolveWorkDir()
+{
+    // XDG base directories: a relative or empty $XDG_DATA_HOME is to be ignored.
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+
+    const auto clean = [](const char* utf8) {
+        const QString name = QString::fromUtf8(utf8);
+        return QString::fromStdU16String(cleanFolderName(name.toStdU16String()));
+    };
+    QString dir = base;
+    const QString company = clean(PELVORO_COMPANY_NAME);
+    if (!company.isEmpty())
+        dir += QLatin1Char('/') + company;
+    QString product = clean(PELVORO_PRODUCT_NAME);
+    if (product.isEmpty())
+        product = QStringLiteral("velmorant_updater");
+    return dir + QLatin1Char('/') + product;
+}
+
+ProgramCall archiveExpansionCall(const QString& archive, const QString& destination)
+{
+    return {QStringLiteral("unzip"), {QStringLiteral("-o"), archive, QStringLiteral("-d"), destination}};
+}
+
+QString launchExecutablePath(const QString& workDir, const QString& executablePath)
+{
+    return workDir + QLatin1Char('/') + executablePath;
+}
+
+void prepareExecutable(const QString& path)
+{
+    QFile file(path);
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+bool colonAllowedInNames()
+{
+    return true;
+}

@@ -1,0 +1,150 @@
+// The run's two kinds of request: the manifest, read whole, and the downloads, streamed to disk.
+#include "updater.h"
+
+#include "app_exception.h"
+#include "http_client_factory.h"
+#include "update_screen.h"
+
+#include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 manifestSizeLimit = 64 * 1024 * 1024;
+constexpr qint64 chunkSize = 64 * 1024;
+constexpr int maxRedirects = 5;
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
+
+QNetworkRequest getRequest(const QString& url)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+    return request;
+}
+
+// Qt reports HTTP error statuses as errors too. Those are answers, not failures: the caller looks
+// at the status code itself. Anything else (no connection, TLS, a body broken off) is a failure.
+bool transferFailed(const QNetworkReply& reply)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::NoError)
+        return false;
+    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool statusError = (error >= QNetworkReply::ContentAccessDenied &&
+                              error <= QNetworkReply::UnknownContentError) ||
+                             (error >= QNetworkReply::InternalServerError &&
+                              error <= QNetworkReply::UnknownServerError);
+    return !(answered && statusError);
+}
+
+} // namespace
+
+QCoro::Task<Updater::ManifestResponse> Updater::fetchManifest()
+{
+    QNetworkRequest request = getRequest(m_options.manifestUrl);
+    // A CDN may otherwise hand out a stale manifest long after a release.
+    request.setRawHeader("Cache-Control", "no-cache");
+
+    const std::unique_ptr<QNetworkAccessManager, DeleteLater> client(
+        HttpClientFactory::current().createHttpClient());
+    const ReplyPointer reply(client->get(request));
+
+    ManifestResponse response;
+    bool tooLarge = false;
+    QObject guard;
+    const auto refuse = [&] {
+        tooLarge = true;
+        reply->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &guard, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > manifestSizeLimit)
+            refuse();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &guard, [&] {
+        response.body += reply->readAll();
+        if (response.body.size() > manifestSizeLimit)
+            refuse();
+    });
+
+    co_await qCoro(reply.get()).waitForFinished();
+    if (tooLarge)
+        throw AppException("Yapılandırma dosyası 64 MiB sınırını aşıyor; indirme durduruldu.");
+    response.body += reply->readAll();
+    if (transferFailed(*reply))
+        throw PlatformException(reply->errorString().toStdString());
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.contentType = reply->rawHeader("Content-Type");
+    co_return response;
+}
+
+QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, const FileEntry& entry,
+                                             QSaveFile& file)
+{
+    const ReplyPointer reply(client.get(getRequest(QString::fromStdString(entry.url))));
+    // A small read buffer keeps memory flat whatever the file size, and measured fastest.
+    reply->setReadBufferSize(chunkSize);
+
+    QObject guard;
+    bool timedOut = false;
+    QString writeError;
+    QTimer headLimit;
+    headLimit.setSingleShot(true);
+    QObject::connect(&headLimit, &QTimer::timeout, &guard, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    // The limit covers each response head; a redirect starts a new request.
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &headLimit,
+                     qOverload<>(&QTimer::start));
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &headLimit, &QTimer::stop);
+    headLimit.start(m_options.responseHeadLimit);
+
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 received = 0;
+    const auto drain = [&] {
+        while (writeError.isEmpty() && reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(chunkSize);
+            if (chunk.isEmpty())
+                break;
+            if (file.write(chunk) != chunk.size()) {
+                writeError = file.errorString();
+                reply->abort();
+                return;
+            }
+            hash.addData(chunk);
+            received += chunk.size();
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            const qint64 expected = length.isValid() ? length.toLongLong() : entry.fileSize;
+            setFileProgress(static_cast<double>(received) /
+                            static_cast<double>(expected > 0 ? expected : 1));
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &guard, drain);
+
+    co_await qCoro(reply.get()).waitForFinished();
+    headLimit.stop();
+    if (timedOut)
+        throw AppException("Bağlantı zaman aşımına uğradı: " + entry.name);
+    drain();
+    if (!writeError.isEmpty())
+        throw PlatformException(writeError.toStdString());
+    if (transferFailed(*reply))
+        throw PlatformException(reply->errorString().toStdString());
+    if (!file.flush())
+        throw PlatformException(file.errorString().toStdString());
+    co_return hash.result().toHex();
+}
