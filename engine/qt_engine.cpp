@@ -1,9 +1,18 @@
 #include "qt_engine.h"
 
+#include "first_frame_watch.h"
+
 #include <QApplication>
+#include <QLayout>
+#include <QPixmap>
 #include <QWidget>
 
-QtEngine::QtEngine(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+QtEngine::QtEngine(int& argc, char** argv)
+    : m_argc(argc)
+    , m_argv(argv)
+{
+    m_sinceStart.start();
+}
 
 QtEngine::~QtEngine() = default;
 
@@ -16,6 +25,17 @@ void QtEngine::initialiseToolkit()
 int QtEngine::run(QWidget* root)
 {
     initialiseToolkit();
+    root->setWindowTitle(windowTitle());
+    root->resize(windowSize());
+    new FirstFrameWatch(root, m_sinceStart);
+
+    // The first frame is drawn before the window is mapped, so the window never shows up empty:
+    // its caches (fonts, glyphs, glows, the logo image) are warm when it appears.
+    root->ensurePolished();
+    if (root->layout())
+        root->layout()->activate();
+    root->grab();
+
     root->show();
     return m_application->exec();
 }

@@ -1,5 +1,7 @@
 #include "animation_driver.h"
 
+#include <QPointF>
+
 AnimationDriver::AnimationDriver(int durationMs, Mode mode, QObject* parent)
     : QObject(parent)
     , m_durationMs(durationMs)

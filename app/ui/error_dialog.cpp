@@ -37,6 +37,7 @@ ErrorDialog::ErrorDialog(const QString& text, QWidget* parent)
     m_label->setPalette(palette);
 
     m_scroll->setWidget(m_label);
+    m_label->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -32,7 +32,6 @@ HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
-    m_column->setAutoFillBackground(false);
 
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(UiStyle::scrollMarginX, UiStyle::scrollMarginY,
@@ -54,6 +53,8 @@ HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
     column->addWidget(m_logLine, 0, Qt::AlignHCenter);
     column->addStretch(1);
     m_scroll->setWidget(m_column);
+    // The scroll area paints the column's background by default; the page body shows through.
+    m_column->setAutoFillBackground(false);
 
     // The logo paints beyond its slot (the glow), under the rest of the column.
     m_logo->lower();

@@ -88,3 +88,8 @@ void MyApp::resizeEvent(QResizeEvent* event)
     if (m_dialog)
         m_dialog->setGeometry(rect());
 }
+
+ErrorDialog* MyApp::errorDialog() const
+{
+    return m_dialog.data();
+}

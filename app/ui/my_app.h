@@ -21,7 +21,7 @@ public:
 
     static QString applicationTitle();
     HomeScreen* homeScreen() const { return m_home; }
-    ErrorDialog* errorDialog() const { return m_dialog; }
+    ErrorDialog* errorDialog() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
