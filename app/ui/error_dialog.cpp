@@ -46,7 +46,8 @@ ErrorDialog::ErrorDialog(const QString& text, QWidget* parent)
     m_scroll->setFocusPolicy(Qt::NoFocus);
 
     connect(m_button, &PressArea::pressed, this, &ErrorDialog::exitPressed);
-    setFocusPolicy(Qt::StrongFocus);
+    // Keys reach it from the button; it never holds the focus itself, so Tab stays on the button.
+    setFocusPolicy(Qt::NoFocus);
     if (parent)
         setGeometry(parent->rect());
 }
