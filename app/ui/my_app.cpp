@@ -7,8 +7,11 @@
 #include "velmorant_theme.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcUi, "pelvoro.ui", QtWarningMsg)
 
 MyApp::MyApp(HomeScreenState::RunFactory makeRun, QString startupFailure, QWidget* parent)
     : QWidget(parent)
@@ -80,6 +83,7 @@ void MyApp::showErrorDialog(const QString& text)
     m_dialog->show();
     m_dialog->raise();
     m_dialog->exitButton()->setFocus();
+    qCInfo(lcUi) << "error dialog shown:" << text;
 }
 
 void MyApp::resizeEvent(QResizeEvent* event)
