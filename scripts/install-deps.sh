@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-image-formats-plugins libgl-dev
     qcoro-qt6-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev
     unzip zip openssl ca-certificates python3 curl
-    xvfb xauth
+    xvfb xauth imagemagick
 )
 # npm fetches the fonts at build time; a machine may already carry its own Node.js build.
 if ! command -v npm >/dev/null 2>&1; then

@@ -58,11 +58,11 @@ with open(os.path.join(site, "pelvoro2", "files.json"), "w") as f:
 PY
 }
 
-# start_server DIR: serves DIR/site; sets SERVER_PID and SERVER_PORT.
+# start_server DIR [BYTES_PER_SECOND]: serves DIR/site; sets SERVER_PID and SERVER_PORT.
 start_server() {
     local here
     here=$(dirname "${BASH_SOURCE[0]}")
-    python3 "$here/https_file_server.py" "$1/site" "$1/server.pem" "$1/server.key" "$1/port" &
+    python3 "$here/https_file_server.py" "$1/site" "$1/server.pem" "$1/server.key" "$1/port" ${2:-} &
     SERVER_PID=$!
     for _ in $(seq 100); do
         [[ -s $1/port ]] && break
