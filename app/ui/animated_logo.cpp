@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 QRectF cardRect()
 {
@@ -20,6 +22,13 @@ QRectF contentRect()
 {
     const double inset = UiStyle::cardBorderWidth;
     return cardRect().adjusted(inset, inset, -inset, -inset);
+}
+
+// The images sit centred inside a 16 px margin of the content area.
+QRectF imageBox()
+{
+    const double m = UiStyle::logoImageMargin;
+    return contentRect().adjusted(m, m, -m, -m);
 }
 
 QPainterPath contentPath()
@@ -71,7 +80,20 @@ void AnimatedLogo::setValues(double opacity, double scale, double pulse, double 
     m_pulse = pulse;
     m_glow = glow;
     m_scanLine = scanLine;
+    // Repaint only where the block draws now or drew last time (the glow's reach).
+    const QRect bounds = drawnBounds();
     update();
+    m_lastBounds = bounds;
+}
+
+QRect AnimatedLogo::drawnBounds() const
+{
+    if (m_glowLayer.isNull())
+        return rect();
+    const double factor = m_scale * m_pulse;
+    const QRectF glow(m_glowOrigin * factor, m_glowLayer.deviceIndependentSize() * factor);
+    const QRectF card(cardRect().topLeft() * factor, cardRect().size() * factor);
+    return glow.united(card).translated(QRectF(rect()).center()).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void AnimatedLogo::setLogoIndex(int index)
@@ -109,6 +131,13 @@ QColor AnimatedLogo::borderColor(double glow)
                   lerp(from.blue(), to.blue()), lerp(from.alpha(), to.alpha()));
 }
 
+namespace {
+// The card is cached per step of 1/500 of scale: steps of at most 0.7 px at the card's edge.
+constexpr int scaleSteps = 500;
+constexpr int glowSteps = 200;
+constexpr int maxCachedScales = 24;
+} // namespace
+
 void AnimatedLogo::ensureCaches()
 {
     const qreal ratio = devicePixelRatioF();
@@ -118,77 +147,178 @@ void AnimatedLogo::ensureCaches()
         const double r = UiStyle::glowDiameter / 2.0;
         QPainterPath disc;
         disc.addEllipse(QPointF(0, 0), r, r);
-        m_glowShadow =
+        const BlurredShadow glow =
             BlurredShadow::render(disc, cyan, UiStyle::glowBlur, UiStyle::glowSpread, ratio);
         QPainterPath card;
         card.addRoundedRect(cardRect(), UiStyle::cardRadius, UiStyle::cardRadius);
-        m_cardShadow = BlurredShadow::render(card, cyan, UiStyle::cardShadowBlur,
-                                             UiStyle::cardShadowSpread, ratio);
-        m_cardContent = QPixmap();
-    }
-    if (!m_cardContent.isNull() && m_cardContentOpacity == m_opacity)
-        return;
+        const BlurredShadow cardShadow = BlurredShadow::render(
+            card, cyan, UiStyle::cardShadowBlur, UiStyle::cardShadowSpread, ratio);
 
-    // Card fill and images change only with a cross-fade; render them once.
-    const QRectF card = cardRect();
-    m_cardContent = QPixmap((card.size() * ratio).toSize());
-    m_cardContent.setDevicePixelRatio(ratio);
-    m_cardContent.fill(Qt::transparent);
-    QPainter painter(&m_cardContent);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(-card.topLeft());
+        const QRectF glowArea(glow.origin(), glow.pixmap().deviceIndependentSize());
+        const QRectF cardArea(cardShadow.origin(), cardShadow.pixmap().deviceIndependentSize());
+        const QRectF area = glowArea.united(cardArea);
+        QImage layer((area.size() * ratio).toSize() + QSize(1, 1),
+                     QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        {
+            QPainter painter(&layer);
+            painter.translate(-area.topLeft());
+            glow.draw(painter, UiStyle::glowOpacity);
+            cardShadow.draw(painter, UiStyle::cardShadowOpacity);
+        }
+        // Cut the tail that stays below one step of alpha even at full glow.
+        const QRect kept = BlurredShadow::opaqueBounds(layer, 2);
+        m_glowLayer = layer.copy(kept);
+        m_glowLayer.setDevicePixelRatio(ratio);
+        m_glowOrigin = area.topLeft() + QPointF(kept.topLeft()) / ratio;
+        m_scaledGlow.clear();
+        m_scaledGlowOrder.clear();
+        const QRectF box = imageBox();
+        m_fitted.clear();
+        for (const QImage& image : m_images) {
+            if (image.isNull()) {
+                m_fitted.emplace_back();
+                continue;
+            }
+            const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+            m_fitted.push_back(image.scaled((fitted * ratio * UiStyle::logoPulseTo).toSize(),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        m_scaled.clear();
+        m_scaledOrder.clear();
+    }
+    if (m_cardContentOpacity != m_opacity) {
+        m_scaled.clear();
+        m_scaledOrder.clear();
+        m_cardContentOpacity = m_opacity;
+    }
+}
+
+void AnimatedLogo::renderContent(QPainter& painter) const
+{
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(UiStyle::cardFill));
-    painter.drawRoundedRect(card, UiStyle::cardRadius, UiStyle::cardRadius);
-    painter.setClipPath(contentPath());
+    painter.drawRoundedRect(cardRect(), UiStyle::cardRadius, UiStyle::cardRadius);
+    painter.save();
+    painter.setClipPath(contentPath(), Qt::IntersectClip);
     const QRectF content = contentRect();
-    const QRectF imageBox = content.adjusted(UiStyle::logoImageMargin, UiStyle::logoImageMargin,
-                                             -UiStyle::logoImageMargin, -UiStyle::logoImageMargin);
+    const QRectF box = imageBox();
     for (size_t i = 0; i < m_images.size(); ++i) {
         if (m_opacity[i] <= 0)
             continue;
         painter.setOpacity(m_opacity[i]);
         if (m_images[i].isNull()) {
-            LogoFallback::paint(painter, content, ratio);
+            LogoFallback::paint(painter, content, m_cacheRatio);
             continue;
         }
-        const QSizeF fitted = QSizeF(m_images[i].size()).scaled(imageBox.size(), Qt::KeepAspectRatio);
-        QImage scaled = m_images[i].scaled((fitted * ratio).toSize(), Qt::IgnoreAspectRatio,
-                                           Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        painter.drawImage(QPointF(imageBox.center().x() - fitted.width() / 2,
-                                  imageBox.center().y() - fitted.height() / 2),
-                          scaled);
+        const QSizeF fitted = QSizeF(m_images[i].size()).scaled(box.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(box.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted),
+                          m_fitted[i]);
     }
-    m_cardContentOpacity = m_opacity;
+    painter.restore();
+}
+
+const AnimatedLogo::ScaledCard& AnimatedLogo::scaledCard(int step)
+{
+    auto found = m_scaled.constFind(step);
+    if (found != m_scaled.constEnd())
+        return *found;
+    if (m_scaledOrder.size() >= maxCachedScales)
+        m_scaled.remove(m_scaledOrder.takeFirst());
+
+    const double factor = double(step) / scaleSteps;
+    const qreal ratio = m_cacheRatio;
+    const QRectF area = QRectF(cardRect().topLeft() * factor, cardRect().size() * factor)
+                            .adjusted(-1, -1, 1, 1);
+    const QSize pixels = (area.size() * ratio).toSize() + QSize(1, 1);
+    ScaledCard card;
+    card.origin = area.topLeft();
+    auto begin = [&](QPixmap& pixmap, QPainter& painter) {
+        pixmap = QPixmap(pixels);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        painter.begin(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(-area.topLeft());
+        painter.scale(factor, factor);
+    };
+    QPainter painter;
+    begin(card.content, painter);
+    renderContent(painter);
+    painter.end();
+
+    begin(card.border, painter);
+    const double half = UiStyle::cardBorderWidth / 2;
+    painter.setPen(QPen(QColor::fromRgba(UiStyle::accentCyan), UiStyle::cardBorderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(cardRect().adjusted(half, half, -half, -half),
+                            UiStyle::cardRadius - half, UiStyle::cardRadius - half);
+    painter.end();
+
+    m_scaledOrder.append(step);
+    return *m_scaled.insert(step, card);
+}
+
+const AnimatedLogo::ScaledGlow& AnimatedLogo::scaledGlow(int step)
+{
+    auto found = m_scaledGlow.constFind(step);
+    if (found != m_scaledGlow.constEnd())
+        return *found;
+    if (m_scaledGlowOrder.size() >= maxCachedScales)
+        m_scaledGlow.remove(m_scaledGlowOrder.takeFirst());
+    const double factor = double(step) / glowSteps;
+    const QSizeF size = m_glowLayer.deviceIndependentSize() * factor;
+    ScaledGlow glow;
+    glow.origin = m_glowOrigin * factor;
+    QImage scaled = m_glowLayer.scaled((size * m_cacheRatio).toSize(), Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+    glow.pixmap = QPixmap::fromImage(scaled);
+    glow.pixmap.setDevicePixelRatio(m_cacheRatio);
+    m_scaledGlowOrder.append(step);
+    return *m_scaledGlow.insert(step, glow);
 }
 
 void AnimatedLogo::paintEvent(QPaintEvent*)
 {
     ensureCaches();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(QRectF(rect()).center());
-    painter.setOpacity(qBound(0.0, m_opacityValue, 1.0));
+    const double opacity = qBound(0.0, m_opacityValue, 1.0);
     const double factor = m_scale * m_pulse;
-    painter.scale(factor, factor);
 
-    m_glowShadow.draw(painter, m_glow * UiStyle::glowOpacity);
-    m_cardShadow.draw(painter, m_glow * UiStyle::cardShadowOpacity);
-    painter.drawPixmap(cardRect().topLeft(), m_cardContent);
+    const ScaledGlow& glow = scaledGlow(qMax(1, qRound(factor * glowSteps)));
+    painter.setOpacity(opacity * m_glow);
+    painter.drawPixmap(glow.origin, glow.pixmap);
+
+    // The card's sharp parts come from a cache per scale step and are copied without a transform.
+    const ScaledCard& card = scaledCard(qMax(1, qRound(factor * scaleSteps)));
+    painter.setOpacity(opacity);
+    painter.drawPixmap(card.origin, card.content);
 
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(factor, factor);
     painter.setClipPath(contentPath(), Qt::IntersectClip);
     const QRectF content = contentRect();
     painter.translate(content.topLeft());
     ScanLinePainter(m_scanLine).paint(painter, content.size());
     painter.restore();
 
-    const double half = UiStyle::cardBorderWidth / 2;
-    painter.setPen(QPen(borderColor(m_glow), UiStyle::cardBorderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(cardRect().adjusted(half, half, -half, -half),
-                            UiStyle::cardRadius - half, UiStyle::cardRadius - half);
+    // The border's pixmap is empty inside; only its edges are blended.
+    painter.setOpacity(opacity * borderColor(m_glow).alphaF());
+    const qreal ratio = card.border.devicePixelRatio();
+    const int w = card.border.width();
+    const int h = card.border.height();
+    const int edge = qMin(h / 2, int(std::ceil((UiStyle::cardRadius + 3) * factor * ratio)));
+    const int side = qMin(w / 2, int(std::ceil(4 * ratio)));
+    const QRect strips[] = {
+        {0, 0, w, edge},
+        {0, h - edge, w, edge},
+        {0, edge, side, h - 2 * edge},
+        {w - side, edge, side, h - 2 * edge},
+    };
+    for (const QRect& strip : strips)
+        painter.drawPixmap(card.origin + QPointF(strip.topLeft()) / ratio, card.border, strip);
 }

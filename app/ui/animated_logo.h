@@ -2,6 +2,7 @@
 
 #include "blurred_shadow.h"
 
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
@@ -20,8 +21,8 @@ public:
     explicit AnimatedLogo(QStringList logoAssets, QWidget* parent = nullptr);
     ~AnimatedLogo() override;
 
-    static constexpr int overflowX = 110;
-    static constexpr int overflowY = 135;
+    static constexpr int overflowX = 100;
+    static constexpr int overflowY = 128;
 
     // The asset path of a logo key ("assets/images/...").
     static QString assetPath(const QString& key);
@@ -42,18 +43,44 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The card drawn at one scale, ready to be copied without a transform: its fill and images,
+    // and its border at full strength (blended by the glow each frame).
+    struct ScaledCard {
+        QPixmap content;
+        QPixmap border;
+        QPointF origin;
+    };
+
     void ensureCaches();
+    QRect drawnBounds() const;
+    void renderContent(QPainter& painter) const;
+    const ScaledCard& scaledCard(int step);
 
     QStringList m_assets;
     std::vector<QImage> m_images;
+    // The images reduced once to about their shown size: drawing a large image straight down to
+    // a small one with bilinear filtering would alias.
+    std::vector<QImage> m_fitted;
     std::vector<double> m_opacity;
     std::vector<std::unique_ptr<QVariantAnimation>> m_fades;
     int m_logoIndex = 0;
     double m_opacityValue = 0, m_scale = 1, m_pulse = 1, m_glow = 0, m_scanLine = -1;
 
     qreal m_cacheRatio = 0;
-    BlurredShadow m_glowShadow;
-    BlurredShadow m_cardShadow;
-    QPixmap m_cardContent;
+    QRect m_lastBounds;
+    // Both shadows are cyan and scale with the glow, so one layer drawn at opacity `glow` holds
+    // them: the disc's at 0.18 and the card's at 0.12.
+    QImage m_glowLayer;
+    QPointF m_glowOrigin;
+    // The glow layer per coarse scale step (it is soft, so 1/200 steps do not show).
+    struct ScaledGlow {
+        QPixmap pixmap;
+        QPointF origin;
+    };
+    QHash<int, ScaledGlow> m_scaledGlow;
+    QList<int> m_scaledGlowOrder;
+    const ScaledGlow& scaledGlow(int step);
+    QHash<int, ScaledCard> m_scaled;
+    QList<int> m_scaledOrder;
     std::vector<double> m_cardContentOpacity;
 };

@@ -68,8 +68,11 @@ BlurredShadow BlurredShadow::render(const QPainterPath& shape, const QColor& col
         painter.fillPath(grown, Qt::black);
     }
     gaussianBlurAlpha(alpha, sigma * devicePixelRatio);
+    // Drop the far tail, which adds nothing visible but costs a blend per pixel every frame.
+    const QRect kept = opaqueBounds(alpha, 2);
+    alpha = alpha.copy(kept);
 
-    QImage coloured(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    QImage coloured(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     coloured.fill(color);
     {
         QPainter painter(&coloured);
@@ -79,8 +82,29 @@ BlurredShadow BlurredShadow::render(const QPainterPath& shape, const QColor& col
     BlurredShadow shadow;
     shadow.m_pixmap = QPixmap::fromImage(coloured);
     shadow.m_pixmap.setDevicePixelRatio(devicePixelRatio);
-    shadow.m_origin = area.topLeft();
+    shadow.m_origin = area.topLeft() + QPointF(kept.topLeft()) / devicePixelRatio;
     return shadow;
+}
+
+QRect BlurredShadow::opaqueBounds(const QImage& image, int threshold)
+{
+    const bool alphaOnly = image.format() == QImage::Format_Alpha8;
+    int top = image.height(), bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = alphaOnly ? line[x] : qAlpha(reinterpret_cast<const QRgb*>(line)[x]);
+            if (alpha > threshold) {
+                top = qMin(top, y);
+                bottom = y;
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    }
+    if (bottom < 0)
+        return QRect(0, 0, 1, 1);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void BlurredShadow::draw(QPainter& painter, double opacity) const

@@ -22,6 +22,10 @@ public:
     QPointF origin() const { return m_origin; }
     const QPixmap& pixmap() const { return m_pixmap; }
 
+    // The smallest rectangle of `image` (Alpha8 or premultiplied ARGB32) holding every pixel whose
+    // alpha is above `threshold`.
+    static QRect opaqueBounds(const QImage& image, int threshold);
+
     static double sigmaFor(double blurRadius) { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0; }
 
 private:

@@ -15,6 +15,7 @@ CyberProgressBar::CyberProgressBar(QWidget* parent)
     , m_font(ThemeFonts::mono(UiStyle::barPercentFontPx, UiStyle::barPercentWeight,
                               UiStyle::barPercentLetterSpacing))
     , m_text(percentText(0.0))
+    , m_textHeight(QFontMetrics(m_font).height())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMaximumWidth(UiStyle::barMaxWidth + 2 * overflowSide);
@@ -63,8 +64,7 @@ QSize CyberProgressBar::minimumSizeHint() const
 
 QRectF CyberProgressBar::barRect() const
 {
-    const int textHeight = QFontMetrics(m_font).height();
-    return QRectF(overflowSide, textHeight + UiStyle::barPercentGap, width() - 2 * overflowSide,
+    return QRectF(overflowSide, m_textHeight + UiStyle::barPercentGap, width() - 2 * overflowSide,
                   UiStyle::barHeight);
 }
 
@@ -93,10 +93,9 @@ void CyberProgressBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = barRect();
 
-    painter.setFont(m_font);
-    painter.setPen(QColor::fromRgba(UiStyle::accentCyan));
-    painter.drawText(QRectF(bar.left(), 0, bar.width(), bar.top() - UiStyle::barPercentGap),
-                     Qt::AlignRight | Qt::AlignVCenter, m_text);
+    m_textCache.draw(painter, QRect(int(bar.left()), 0, int(bar.width()), m_textHeight),
+                     Qt::AlignRight | Qt::AlignVCenter, m_text, m_font,
+                     QColor::fromRgba(UiStyle::accentCyan));
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(UiStyle::barTrack));

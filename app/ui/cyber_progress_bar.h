@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blurred_shadow.h"
+#include "text_pixmap.h"
 
 #include <QFont>
 #include <QString>
@@ -44,6 +45,8 @@ private:
     double m_shimmer = 0.0;
     QFont m_font;
     QString m_text;
+    TextPixmap m_textCache;
+    int m_textHeight = 0;
     BlurredShadow m_glow;
     double m_glowWidth = -1;
 };

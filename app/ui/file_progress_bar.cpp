@@ -57,10 +57,9 @@ void FileProgressBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(m_font);
-    painter.setPen(QColor::fromRgba(UiStyle::fileLabelColor));
-    painter.drawText(QRectF(0, 0, width(), QFontMetrics(m_font).height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    m_textCache.draw(painter, QRect(0, 0, width(), height() - UiStyle::fileLabelGap - UiStyle::fileBarHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_text, m_font,
+                     QColor::fromRgba(UiStyle::fileLabelColor));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(UiStyle::fileBarTrack));
     painter.drawRoundedRect(barRect(), UiStyle::fileBarRadius, UiStyle::fileBarRadius);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "text_pixmap.h"
+
 // The per-file bar: "Dosya İndirme: " with two decimals above a thin amber bar.
 class FileProgressBar : public QWidget {
     Q_OBJECT
@@ -27,4 +29,5 @@ private:
     double m_progress = 0.0;
     QFont m_font;
     QString m_text;
+    TextPixmap m_textCache;
 };

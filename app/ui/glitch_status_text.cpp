@@ -54,7 +54,5 @@ QSize GlitchStatusText::minimumSizeHint() const
 void GlitchStatusText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setFont(m_font);
-    painter.setPen(QColor::fromRgba(UiStyle::statusColor));
-    painter.drawText(rect(), textFlags, m_text);
+    m_cache.draw(painter, rect(), textFlags, m_text, m_font, QColor::fromRgba(UiStyle::statusColor));
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "text_pixmap.h"
+
 // The status line: centred Roboto Mono, at most 480 px wide, wrapping onto further lines.
 class GlitchStatusText : public QWidget {
     Q_OBJECT
@@ -25,4 +27,5 @@ private:
     static constexpr int textFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     QString m_text;
     QFont m_font;
+    TextPixmap m_cache;
 };
