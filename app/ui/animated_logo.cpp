@@ -45,8 +45,6 @@ AnimatedLogo::AnimatedLogo(QStringList logoAssets, QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     for (int i = 0; i < m_assets.size(); ++i) {
-        QImageReader reader(assetPath(m_assets.at(i)));
-        m_images.push_back(reader.read());
         // No movement on first display: the shown entry starts fully visible.
         m_opacity.push_back(i == m_logoIndex ? 1.0 : 0.0);
         auto fade = std::make_unique<QVariantAnimation>();
@@ -117,9 +115,29 @@ double AnimatedLogo::entryOpacity(int i) const
     return m_opacity.at(size_t(i));
 }
 
-bool AnimatedLogo::entryIsFallback(int i) const
+bool AnimatedLogo::entryIsFallback(int i)
 {
-    return m_images.at(size_t(i)).isNull();
+    decodeImages(m_fittedRatio > 0 ? m_fittedRatio : devicePixelRatioF());
+    return m_fitted.at(size_t(i)).isNull();
+}
+
+void AnimatedLogo::decodeImages(qreal ratio)
+{
+    if (m_fittedRatio == ratio)
+        return;
+    m_fittedRatio = ratio;
+    m_fitted.clear();
+    const QRectF box = imageBox();
+    for (const QString& asset : m_assets) {
+        const QImage image = QImageReader(assetPath(asset)).read();
+        if (image.isNull()) {
+            m_fitted.emplace_back();
+            continue;
+        }
+        const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        m_fitted.push_back(image.scaled((fitted * ratio * UiStyle::logoPulseTo).toSize(),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
 }
 
 QColor AnimatedLogo::borderColor(double glow)
@@ -174,17 +192,7 @@ void AnimatedLogo::ensureCaches()
         m_glowOrigin = area.topLeft() + QPointF(kept.topLeft()) / ratio;
         m_scaledGlow.clear();
         m_scaledGlowOrder.clear();
-        const QRectF box = imageBox();
-        m_fitted.clear();
-        for (const QImage& image : m_images) {
-            if (image.isNull()) {
-                m_fitted.emplace_back();
-                continue;
-            }
-            const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
-            m_fitted.push_back(image.scaled((fitted * ratio * UiStyle::logoPulseTo).toSize(),
-                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        }
+        decodeImages(ratio);
         m_scaled.clear();
         m_scaledOrder.clear();
     }
@@ -204,15 +212,15 @@ void AnimatedLogo::renderContent(QPainter& painter) const
     painter.setClipPath(contentPath(), Qt::IntersectClip);
     const QRectF content = contentRect();
     const QRectF box = imageBox();
-    for (size_t i = 0; i < m_images.size(); ++i) {
+    for (size_t i = 0; i < m_fitted.size(); ++i) {
         if (m_opacity[i] <= 0)
             continue;
         painter.setOpacity(m_opacity[i]);
-        if (m_images[i].isNull()) {
+        if (m_fitted[i].isNull()) {
             LogoFallback::paint(painter, content, m_cacheRatio);
             continue;
         }
-        const QSizeF fitted = QSizeF(m_images[i].size()).scaled(box.size(), Qt::KeepAspectRatio);
+        const QSizeF fitted = QSizeF(m_fitted[i].size()).scaled(box.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRectF(box.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted),
                           m_fitted[i]);
     }
@@ -282,6 +290,9 @@ const AnimatedLogo::ScaledGlow& AnimatedLogo::scaledGlow(int step)
 
 void AnimatedLogo::paintEvent(QPaintEvent*)
 {
+    // Nothing shows before the fade-in begins; the caches are built on the first visible frame.
+    if (m_opacityValue <= 0)
+        return;
     ensureCaches();
     QPainter painter(this);
     painter.translate(QRectF(rect()).center());

@@ -34,7 +34,7 @@ public:
     // Opacity of image entry `i` right now (cross-fades over 800 ms when the index changes).
     double entryOpacity(int i) const;
     // True when entry `i` could not be loaded and shows the fallback.
-    bool entryIsFallback(int i) const;
+    bool entryIsFallback(int i);
 
     // The card's border colour at `glow`.
     static QColor borderColor(double glow);
@@ -57,10 +57,12 @@ private:
     const ScaledCard& scaledCard(int step);
 
     QStringList m_assets;
-    std::vector<QImage> m_images;
-    // The images reduced once to about their shown size: drawing a large image straight down to
-    // a small one with bilinear filtering would alias.
+    // The images, decoded when first shown and reduced at once to about their shown size (drawing
+    // a large image straight down to a small one with bilinear filtering would alias). An entry
+    // that cannot be decoded stays null and shows the fallback.
     std::vector<QImage> m_fitted;
+    qreal m_fittedRatio = 0;
+    void decodeImages(qreal ratio);
     std::vector<double> m_opacity;
     std::vector<std::unique_ptr<QVariantAnimation>> m_fades;
     int m_logoIndex = 0;
