@@ -113,6 +113,8 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &headLimit, &QTimer::stop);
     headLimit.start(m_options.responseHeadLimit);
 
+    // Hashing costs as much as the transfer itself: only when there is a digest to compare with.
+    const bool hashWanted = entry.sha256.has_value();
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
     const auto drain = [&] {
@@ -125,7 +127,8 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
                 reply->abort();
                 return;
             }
-            hash.addData(chunk);
+            if (hashWanted)
+                hash.addData(chunk);
             received += chunk.size();
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             const qint64 expected = length.isValid() ? length.toLongLong() : entry.fileSize;
@@ -146,5 +149,5 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
         throw PlatformException(reply->errorString().toStdString());
     if (!file.flush())
         throw PlatformException(file.errorString().toStdString());
-    co_return hash.result().toHex();
+    co_return hashWanted ? hash.result().toHex() : QByteArray();
 }
