@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 QString versionFolderName(const wchar_t* key)

@@ -41,7 +41,8 @@ QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, const QStrin
     // A process object, not the static call: only so do the child's standard streams stay
     // unconnected to ours.
     QProcess process;
-    process.setProgram(executable);
+    // Absolute, since the child resolves a relative program path inside its new working folder.
+    process.setProgram(QFileInfo(executable).absoluteFilePath());
     process.setArguments(config.arguments);
     process.setWorkingDirectory(workDir);
     process.setStandardInputFile(QProcess::nullDevice());

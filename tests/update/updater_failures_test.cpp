@@ -209,3 +209,15 @@ TEST_F(UpdaterFixture, UnmountedScreenGetsNoDialog)
     EXPECT_TRUE(m_screen.statuses.isEmpty());
     EXPECT_EQ(logTexts().last(), "HATA: Exception: Sunucu yapılandırma için 500 yanıtı döndürdü.");
 }
+
+TEST_F(UpdaterFixture, ExecutableThatCannotStartIsThePlatformsFailure)
+{
+    writeFile(m_workDir + "/pelvoro2", "neither a program nor a script");
+    run(options(serveManifest({})));
+    ASSERT_EQ(m_screen.dialogs.size(), 1);
+    const QString text = m_screen.dialogs[0];
+    EXPECT_FALSE(text.startsWith("Exception: ")) << text.toStdString();
+    EXPECT_EQ(logTexts().mid(5), QStringList({"Uygulama başlatılıyor...",
+                                              "Başlatılıyor: " + m_workDir + "/pelvoro2",
+                                              "Argümanlar: ", "HATA: " + text, "Error: " + text}));
+}
