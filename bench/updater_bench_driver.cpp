@@ -25,8 +25,7 @@ public:
     int exitCode = 1;
 
     bool isMounted() const override { return true; }
-    void showStatus(const QString& text, double) override
-    {
+    void showStatus(const QString& text, double) override {
         const char* event = nullptr;
         if (text == QStringLiteral("Yapılandırma alınıyor..."))
             event = "manifest_requested";
@@ -42,8 +41,7 @@ public:
     }
     void setFileProgress(double) override {}
     void setLogPath(const QString&) override {}
-    QCoro::Task<> showErrorDialog(const QString& text) override
-    {
+    QCoro::Task<> showErrorDialog(const QString& text) override {
         std::printf("failure %s\n", text.toUtf8().constData());
         co_return;
     }
@@ -53,8 +51,7 @@ private:
     bool m_downloadStarted = false;
 };
 
-long peakResidentKiB()
-{
+long peakResidentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -67,8 +64,7 @@ long peakResidentKiB()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: updater_bench_driver MANIFEST_URL WORK_DIR\n");

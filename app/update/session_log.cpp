@@ -4,8 +4,7 @@
 
 #include <chrono>
 
-QString logTimestamp(qint64 microsecondsSinceEpoch)
-{
+QString logTimestamp(qint64 microsecondsSinceEpoch) {
     // Floor division, so that times before 1970 still split into millisecond and remainder.
     qint64 millis = microsecondsSinceEpoch / 1000;
     qint64 micros = microsecondsSinceEpoch % 1000;
@@ -20,14 +19,12 @@ QString logTimestamp(qint64 microsecondsSinceEpoch)
     return text;
 }
 
-QString currentLogTimestamp()
-{
+QString currentLogTimestamp() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return logTimestamp(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 
-QString SessionLog::open(const QString& workDir, const QString& osLabel)
-{
+QString SessionLog::open(const QString& workDir, const QString& osLabel) {
     const QString path = workDir + QStringLiteral("/updater.log");
     if (m_file.isOpen())
         m_file.close();
@@ -45,27 +42,23 @@ QString SessionLog::open(const QString& workDir, const QString& osLabel)
     return path;
 }
 
-void SessionLog::writeLine(const QString& text)
-{
+void SessionLog::writeLine(const QString& text) {
     const QString timestamp = currentLogTimestamp();
     if (m_file.isOpen())
         writeRaw(QLatin1Char('[') + timestamp + QStringLiteral("] ") + text);
 }
 
-void SessionLog::flush()
-{
+void SessionLog::flush() {
     if (m_file.isOpen())
         m_file.flush();
 }
 
-void SessionLog::close()
-{
+void SessionLog::close() {
     if (m_file.isOpen())
         m_file.close();
 }
 
-void SessionLog::writeRaw(const QString& line)
-{
+void SessionLog::writeRaw(const QString& line) {
     // QFile buffers: the bytes reach the file at the next flush or when the buffer fills.
     m_file.write((line + QLatin1Char('\n')).toUtf8());
 }

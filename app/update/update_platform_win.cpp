@@ -13,28 +13,24 @@
 
 namespace {
 
-QString versionFolderName(const wchar_t* key)
-{
+QString versionFolderName(const wchar_t* key) {
     const std::optional<std::u16string> value = executableVersionString(key);
     if (!value)
         return {};
     return QString::fromStdU16String(cleanFolderName(*value));
 }
 
-QString backslashed(QString path)
-{
+QString backslashed(QString path) {
     return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
 } // namespace
 
-QString operatingSystemLabel()
-{
+QString operatingSystemLabel() {
     return QStringLiteral("windows");
 }
 
-QString resolveWorkDir()
-{
+QString resolveWorkDir() {
     QString dir = QString::fromStdU16String(roamingAppDataPath());
     const QString company = versionFolderName(L"CompanyName");
     QString product = versionFolderName(L"ProductName");
@@ -45,24 +41,19 @@ QString resolveWorkDir()
     return dir + QLatin1Char('\\') + product;
 }
 
-ProgramCall archiveExpansionCall(const QString& archive, const QString& destination)
-{
+ProgramCall archiveExpansionCall(const QString& archive, const QString& destination) {
     const std::u16string command = expandArchiveCommand(backslashed(archive).toStdU16String(),
                                                         backslashed(destination).toStdU16String());
     return {QStringLiteral("powershell"),
             {QStringLiteral("-Command"), QString::fromStdU16String(command)}};
 }
 
-QString launchExecutablePath(const QString& workDir, const QString& executablePath)
-{
+QString launchExecutablePath(const QString& workDir, const QString& executablePath) {
     return workDir + QLatin1Char('\\') + backslashed(executablePath);
 }
 
-void prepareExecutable(const QString&)
-{
-}
+void prepareExecutable(const QString&) {}
 
-bool colonAllowedInNames()
-{
+bool colonAllowedInNames() {
     return false;
 }

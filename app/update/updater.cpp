@@ -26,39 +26,34 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-QString qs(const std::string& utf8)
-{
+QString qs(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-void makeDirectory(const QString& path)
-{
+void makeDirectory(const QString& path) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
     if (error)
         throw PlatformException(error.message() + ": " + path.toStdString());
 }
 
-double fileStepProgress(std::size_t index, std::size_t count)
-{
+double fileStepProgress(std::size_t index, std::size_t count) {
     return 0.1 + 0.8 * static_cast<double>(index) / static_cast<double>(count);
 }
 
 } // namespace
 
-QString UpdaterOptions::defaultManifestUrl()
-{
+QString UpdaterOptions::defaultManifestUrl() {
     const QString fromEnvironment = qEnvironmentVariable("PELVORO_MANIFEST_URL");
-    return fromEnvironment.isEmpty() ? QStringLiteral(PELVORO_MANIFEST_URL_DEFAULT) : fromEnvironment;
+    return fromEnvironment.isEmpty() ? QStringLiteral(PELVORO_MANIFEST_URL_DEFAULT)
+                                     : fromEnvironment;
 }
 
 Updater::Updater(UpdateScreen& screen, UpdaterOptions options)
-    : m_screen(screen), m_options(std::move(options))
-{
-}
+    : m_screen(screen)
+    , m_options(std::move(options)) {}
 
-QCoro::Task<> Updater::startUpdateProcess()
-{
+QCoro::Task<> Updater::startUpdateProcess() {
     std::optional<QString> failure;
     try {
         setStatus(QStringLiteral("İşletim sistemi algılanıyor..."), 0);
@@ -127,9 +122,9 @@ QCoro::Task<> Updater::startUpdateProcess()
                     }
                     const qint64 received = file->size();
                     if (received != e.fileSize) {
-                        throw AppException(e.name + " boyut uyuşmazlığı. Beklenen: " +
-                                           std::to_string(e.fileSize) +
-                                           ", Alınan: " + std::to_string(received));
+                        throw AppException(
+                            e.name + " boyut uyuşmazlığı. Beklenen: " + std::to_string(e.fileSize) +
+                            ", Alınan: " + std::to_string(received));
                     }
                     if (e.sha256 && QByteArray::fromStdString(*e.sha256).toLower() != digest) {
                         throw AppException(e.name + " SHA-256 uyuşmazlığı. Beklenen: " + *e.sha256 +
@@ -144,8 +139,9 @@ QCoro::Task<> Updater::startUpdateProcess()
                     }
                 }
                 setFileProgress(0);
-                setStatus(needsDownload ? QStringLiteral("↓ ") + name + QStringLiteral(" indirildi.")
-                                        : QStringLiteral("✓ ") + name + QStringLiteral(" güncel."),
+                setStatus(needsDownload
+                              ? QStringLiteral("↓ ") + name + QStringLiteral(" indirildi.")
+                              : QStringLiteral("✓ ") + name + QStringLiteral(" güncel."),
                           fileStepProgress(i + 1, n));
             }
         }
@@ -181,26 +177,22 @@ QCoro::Task<> Updater::startUpdateProcess()
     }
 }
 
-void Updater::setStatus(const QString& text, double progress)
-{
+void Updater::setStatus(const QString& text, double progress) {
     writeLog(text);
     if (m_screen.isMounted())
         m_screen.showStatus(text, progress);
 }
 
-void Updater::setFileProgress(double value)
-{
+void Updater::setFileProgress(double value) {
     if (m_screen.isMounted())
         m_screen.setFileProgress(value);
 }
 
-QString Updater::getOperatingSystem() const
-{
+QString Updater::getOperatingSystem() const {
     return operatingSystemLabel();
 }
 
-QString Updater::getWorkDir() const
-{
+QString Updater::getWorkDir() const {
     const QString dir = m_options.workDir.isEmpty() ? resolveWorkDir() : m_options.workDir;
     // Longer paths are left to the caller, which reports the platform's own failure.
     if (dir.size() <= 260 && !QFileInfo::exists(dir))
@@ -208,24 +200,20 @@ QString Updater::getWorkDir() const
     return dir;
 }
 
-void Updater::openLog(const QString& workDir)
-{
+void Updater::openLog(const QString& workDir) {
     m_logPath = m_log.open(workDir, getOperatingSystem());
     if (m_screen.isMounted())
         m_screen.setLogPath(m_logPath);
 }
 
-void Updater::writeLog(const QString& text)
-{
+void Updater::writeLog(const QString& text) {
     m_log.writeLine(text);
 }
 
-void Updater::flushLog()
-{
+void Updater::flushLog() {
     m_log.flush();
 }
 
-void Updater::closeLog()
-{
+void Updater::closeLog() {
     m_log.close();
 }

@@ -26,8 +26,7 @@ struct DeleteLater {
 };
 using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
 
-QNetworkRequest getRequest(const QString& url)
-{
+QNetworkRequest getRequest(const QString& url) {
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -37,23 +36,21 @@ QNetworkRequest getRequest(const QString& url)
 
 // Qt reports HTTP error statuses as errors too. Those are answers, not failures: the caller looks
 // at the status code itself. Anything else (no connection, TLS, a body broken off) is a failure.
-bool transferFailed(const QNetworkReply& reply)
-{
+bool transferFailed(const QNetworkReply& reply) {
     const QNetworkReply::NetworkError error = reply.error();
     if (error == QNetworkReply::NoError)
         return false;
     const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    const bool statusError = (error >= QNetworkReply::ContentAccessDenied &&
-                              error <= QNetworkReply::UnknownContentError) ||
-                             (error >= QNetworkReply::InternalServerError &&
-                              error <= QNetworkReply::UnknownServerError);
+    const bool statusError =
+        (error >= QNetworkReply::ContentAccessDenied &&
+         error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
     return !(answered && statusError);
 }
 
 } // namespace
 
-QCoro::Task<Updater::ManifestResponse> Updater::fetchManifest()
-{
+QCoro::Task<Updater::ManifestResponse> Updater::fetchManifest() {
     QNetworkRequest request = getRequest(m_options.manifestUrl);
     // A CDN may otherwise hand out a stale manifest long after a release.
     request.setRawHeader("Cache-Control", "no-cache");
@@ -92,8 +89,7 @@ QCoro::Task<Updater::ManifestResponse> Updater::fetchManifest()
 }
 
 QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, const FileEntry& entry,
-                                             QSaveFile& file)
-{
+                                             QSaveFile& file) {
     const ReplyPointer reply(client.get(getRequest(QString::fromStdString(entry.url))));
     // A small read buffer keeps memory flat whatever the file size, and measured fastest.
     reply->setReadBufferSize(chunkSize);

@@ -9,8 +9,7 @@
 
 #include <QCoro/QCoroProcess>
 
-QCoro::Task<> Updater::extractZip(const QString& archive, const QString& destination)
-{
+QCoro::Task<> Updater::extractZip(const QString& archive, const QString& destination) {
     writeLog(QStringLiteral("Extracting: ") + archive + QStringLiteral(" → ") + destination);
     const ProgramCall call = archiveExpansionCall(archive, destination);
 
@@ -29,8 +28,7 @@ QCoro::Task<> Updater::extractZip(const QString& archive, const QString& destina
     writeLog(QStringLiteral("Extraction tamamlandı: ") + archive);
 }
 
-QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, const QString& workDir)
-{
+QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, const QString& workDir) {
     const QString executable = launchExecutablePath(workDir, config.executablePath);
     if (!QFileInfo::exists(executable))
         throw AppException("Çalıştırılabilir dosya bulunamadı: " + executable.toStdString());

@@ -7,8 +7,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const char* recordPath = std::getenv("LAUNCH_RECORD_FILE");
     if (!recordPath)
         return 2;

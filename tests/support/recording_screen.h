@@ -17,21 +17,18 @@ public:
     QList<int> endCodes;
 
     bool isMounted() const override { return mounted; }
-    void showStatus(const QString& text, double progress) override
-    {
+    void showStatus(const QString& text, double progress) override {
         statuses.append({text, progress});
     }
     void setFileProgress(double value) override { fileProgress.append(value); }
     void setLogPath(const QString& path) override { logPath = path; }
-    QCoro::Task<> showErrorDialog(const QString& text) override
-    {
+    QCoro::Task<> showErrorDialog(const QString& text) override {
         dialogs.append(text);
         co_return;
     }
     void endProcess(int code) override { endCodes.append(code); }
 
-    QStringList statusTexts() const
-    {
+    QStringList statusTexts() const {
         QStringList texts;
         for (const auto& status : statuses)
             texts.append(status.first);

@@ -5,8 +5,7 @@
 
 #include <stdexcept>
 
-QString testCertificateDir()
-{
+QString testCertificateDir() {
     static QTemporaryDir dir;
     static bool made = false;
     if (!made) {

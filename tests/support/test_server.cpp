@@ -4,8 +4,7 @@
 
 #include <stdexcept>
 
-TestServer::TestServer(const QString& root, const QString& certName)
-{
+TestServer::TestServer(const QString& root, const QString& certName) {
     const QString certs = testCertificateDir();
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(TEST_PYTHON),
@@ -21,8 +20,7 @@ TestServer::TestServer(const QString& root, const QString& certName)
         throw std::runtime_error("test server gave no port");
 }
 
-TestServer::~TestServer()
-{
+TestServer::~TestServer() {
     m_process.closeWriteChannel();
     if (!m_process.waitForFinished(3'000)) {
         m_process.kill();
@@ -30,7 +28,6 @@ TestServer::~TestServer()
     }
 }
 
-QString TestServer::url(const QString& path) const
-{
+QString TestServer::url(const QString& path) const {
     return QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(path);
 }

@@ -29,8 +29,7 @@ struct Answer {
     QString errorText;
 };
 
-QCoro::Task<Answer> fetch(QString url)
-{
+QCoro::Task<Answer> fetch(QString url) {
     std::unique_ptr<QNetworkAccessManager> client(HttpClientFactory::current().createHttpClient());
     std::unique_ptr<QNetworkReply> reply(client->get(QNetworkRequest(QUrl(url))));
     co_await qCoro(reply.get()).waitForFinished();
@@ -41,8 +40,7 @@ QCoro::Task<Answer> fetch(QString url)
 
 class TlsTrust : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MyHttpOverrides::install();
         m_certs = testCertificateDir();
         QFile::remove(m_root.path() + "/hello.txt");
@@ -52,15 +50,14 @@ protected:
     }
 
     // Trusts the roots the environment names plus the four shipped certificates.
-    void trust(const QString& certFile, const QString& certDir)
-    {
-        certFile.isEmpty() ? qunsetenv("SSL_CERT_FILE") : qputenv("SSL_CERT_FILE", certFile.toUtf8());
+    void trust(const QString& certFile, const QString& certDir) {
+        certFile.isEmpty() ? qunsetenv("SSL_CERT_FILE")
+                           : qputenv("SSL_CERT_FILE", certFile.toUtf8());
         certDir.isEmpty() ? qunsetenv("SSL_CERT_DIR") : qputenv("SSL_CERT_DIR", certDir.toUtf8());
         installTrustedCertificates(readTrustedCertificateAssets());
     }
 
-    Answer fetchFrom(const QString& certName)
-    {
+    Answer fetchFrom(const QString& certName) {
         TestServer server(m_root.path(), certName);
         return QCoro::waitFor(fetch(server.url("/files/hello.txt")));
     }
@@ -71,8 +68,7 @@ protected:
 
 } // namespace
 
-TEST_F(TlsTrust, AssetsAreReadInTableOrder)
-{
+TEST_F(TlsTrust, AssetsAreReadInTableOrder) {
     const QList<QByteArray> assets = readTrustedCertificateAssets();
     ASSERT_EQ(assets.size(), 4);
     const QStringList expected{"R3", "Sectigo RSA Domain Validation Secure Server CA",
@@ -85,10 +81,10 @@ TEST_F(TlsTrust, AssetsAreReadInTableOrder)
     }
 }
 
-TEST_F(TlsTrust, ServerSignedByAPlatformRootWorksAfterTheFourAreAdded)
-{
+TEST_F(TlsTrust, ServerSignedByAPlatformRootWorksAfterTheFourAreAdded) {
     trust(m_certs + "/ca.pem", {});
-    const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+    const QList<QSslCertificate> trusted =
+        QSslConfiguration::defaultConfiguration().caCertificates();
     ASSERT_EQ(trusted.size(), 5);
     EXPECT_EQ(trusted[0].subjectInfo(QSslCertificate::CommonName).value(0), "Updater Test Root");
     EXPECT_EQ(trusted[1].subjectInfo(QSslCertificate::CommonName).value(0), "R3");
@@ -97,8 +93,7 @@ TEST_F(TlsTrust, ServerSignedByAPlatformRootWorksAfterTheFourAreAdded)
     EXPECT_EQ(answer.status, 200);
 }
 
-TEST_F(TlsTrust, CertDirectoryServesAsPlatformRootsToo)
-{
+TEST_F(TlsTrust, CertDirectoryServesAsPlatformRootsToo) {
     QTemporaryDir dir;
     ASSERT_TRUE(QFile::copy(m_certs + "/ca.pem", dir.path() + "/test-root.pem"));
     trust({}, dir.path());
@@ -106,15 +101,13 @@ TEST_F(TlsTrust, CertDirectoryServesAsPlatformRootsToo)
     EXPECT_EQ(answer.error, QNetworkReply::NoError) << answer.errorText.toStdString();
 }
 
-TEST_F(TlsTrust, ServerOutsideTheTrustedSetIsRefused)
-{
+TEST_F(TlsTrust, ServerOutsideTheTrustedSetIsRefused) {
     // Platform roots that do not include the test root: the server's chain leads nowhere.
     trust(m_certs + "/selfsigned.pem", {});
     EXPECT_EQ(fetchFrom("server").error, QNetworkReply::SslHandshakeFailedError);
 }
 
-TEST_F(TlsTrust, ExpiredSelfSignedAndWrongHostCertificatesFail)
-{
+TEST_F(TlsTrust, ExpiredSelfSignedAndWrongHostCertificatesFail) {
     trust(m_certs + "/ca.pem", {});
     for (const char* name : {"expired", "selfsigned", "wronghost"}) {
         SCOPED_TRACE(name);
@@ -124,8 +117,7 @@ TEST_F(TlsTrust, ExpiredSelfSignedAndWrongHostCertificatesFail)
     }
 }
 
-TEST_F(TlsTrust, UpdateRunReportsARefusedCertificateAsItsFailure)
-{
+TEST_F(TlsTrust, UpdateRunReportsARefusedCertificateAsItsFailure) {
     trust(m_certs + "/ca.pem", {});
     TestServer server(m_root.path(), "expired");
     QTemporaryDir work;
@@ -137,5 +129,6 @@ TEST_F(TlsTrust, UpdateRunReportsARefusedCertificateAsItsFailure)
     QCoro::waitFor(updater.startUpdateProcess());
     ASSERT_EQ(screen.dialogs.size(), 1);
     EXPECT_FALSE(screen.dialogs[0].startsWith("Exception: "));
-    EXPECT_TRUE(screen.dialogs[0].contains("SSL", Qt::CaseInsensitive)) << screen.dialogs[0].toStdString();
+    EXPECT_TRUE(screen.dialogs[0].contains("SSL", Qt::CaseInsensitive))
+        << screen.dialogs[0].toStdString();
 }

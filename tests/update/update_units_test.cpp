@@ -17,8 +17,7 @@
 namespace {
 
 FileEntry entry(const std::string& path, const std::string& name,
-                const std::string& url = "https://example.com/f")
-{
+                const std::string& url = "https://example.com/f") {
     FileEntry e;
     e.name = name;
     e.path = path;
@@ -26,8 +25,7 @@ FileEntry entry(const std::string& path, const std::string& name,
     return e;
 }
 
-QStringList fileLines(const QString& path)
-{
+QStringList fileLines(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -37,8 +35,7 @@ QStringList fileLines(const QString& path)
 
 } // namespace
 
-TEST(EntryChecks, PathsMustStayInsideTheWorkDirectory)
-{
+TEST(EntryChecks, PathsMustStayInsideTheWorkDirectory) {
     struct Row {
         std::string path, name;
         bool colonAllowed;
@@ -81,8 +78,7 @@ TEST(EntryChecks, PathsMustStayInsideTheWorkDirectory)
     }
 }
 
-TEST(EntryChecks, OnlyHttpAndHttpsUrls)
-{
+TEST(EntryChecks, OnlyHttpAndHttpsUrls) {
     const std::pair<std::string, bool> rows[] = {
         {"https://h.example/app/a.txt", true},
         {"http://h.example:8080/a%20b.txt", true},
@@ -102,8 +98,7 @@ TEST(EntryChecks, OnlyHttpAndHttpsUrls)
     }
 }
 
-TEST(ManifestBody, CharsetRules)
-{
+TEST(ManifestBody, CharsetRules) {
     const QByteArray utf8 = "{\"n\":\"Ürün\"}";
     const QByteArray latin1 = QString::fromUtf8(utf8).toLatin1();
     const QString text = QString::fromUtf8(utf8);
@@ -135,8 +130,7 @@ TEST(ManifestBody, CharsetRules)
                  AppException);
 }
 
-TEST(SessionLog, TimestampShowsMicrosecondsOnlyWhenNotZero)
-{
+TEST(SessionLog, TimestampShowsMicrosecondsOnlyWhenNotZero) {
     const QDateTime local(QDate(2025, 3, 7), QTime(9, 5, 3, 120), Qt::LocalTime);
     const qint64 micros = local.toMSecsSinceEpoch() * 1000;
     EXPECT_EQ(logTimestamp(micros), QStringLiteral("2025-03-07T09:05:03.120"));
@@ -147,8 +141,7 @@ TEST(SessionLog, TimestampShowsMicrosecondsOnlyWhenNotZero)
               QStringLiteral("2024-12-31T23:59:59.999001"));
 }
 
-TEST(SessionLog, AppendsSessionsAndDropsLinesWhileClosed)
-{
+TEST(SessionLog, AppendsSessionsAndDropsLinesWhileClosed) {
     QTemporaryDir dir;
     SessionLog log;
     log.writeLine(QStringLiteral("before open"));
@@ -178,8 +171,7 @@ TEST(SessionLog, AppendsSessionsAndDropsLinesWhileClosed)
     EXPECT_EQ(line.match(lines[11]).captured(2), QStringLiteral("ikinci"));
 }
 
-TEST(SessionLog, AFailedOpenIsHarmless)
-{
+TEST(SessionLog, AFailedOpenIsHarmless) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("updater.log")); // a folder where the file should be
     SessionLog log;
@@ -190,8 +182,7 @@ TEST(SessionLog, AFailedOpenIsHarmless)
     log.close();
 }
 
-TEST(LaunchTable, Entries)
-{
+TEST(LaunchTable, Entries) {
     EXPECT_EQ(launchConfigFor("windows")->executablePath, QStringLiteral("pelvoro2.exe"));
     EXPECT_EQ(launchConfigFor("linux")->executablePath, QStringLiteral("pelvoro2"));
     EXPECT_EQ(launchConfigFor("macos")->executablePath,

@@ -10,8 +10,7 @@ namespace {
 
 // The failure path's own lines: "HATA: " + text in the log, "Error: " + text as the last status,
 // and the text alone in the dialog.
-void expectFailure(const RecordingScreen& screen, const QStringList& log, const QString& text)
-{
+void expectFailure(const RecordingScreen& screen, const QStringList& log, const QString& text) {
     ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log[log.size() - 2], "HATA: " + text);
     EXPECT_EQ(log.last(), "Error: " + text);
@@ -24,8 +23,7 @@ void expectFailure(const RecordingScreen& screen, const QStringList& log, const 
 
 } // namespace
 
-TEST_F(UpdaterFixture, ManifestAnswersThatAreNot200)
-{
+TEST_F(UpdaterFixture, ManifestAnswersThatAreNot200) {
     for (int status : {404, 500}) {
         SCOPED_TRACE(status);
         m_screen = {};
@@ -34,15 +32,14 @@ TEST_F(UpdaterFixture, ManifestAnswersThatAreNot200)
         const QString text =
             QStringLiteral("Exception: Sunucu yapılandırma için %1 yanıtı döndürdü.").arg(status);
         const QStringList log = logTexts();
-        EXPECT_EQ(log.mid(0, 3), QStringList({"WorkDir: " + m_workDir, "OS: linux",
-                                              "Yapılandırma alınıyor..."}));
+        EXPECT_EQ(log.mid(0, 3),
+                  QStringList({"WorkDir: " + m_workDir, "OS: linux", "Yapılandırma alınıyor..."}));
         EXPECT_EQ(log.size(), 5);
         expectFailure(m_screen, log, text);
     }
 }
 
-TEST_F(UpdaterFixture, ManifestProblems)
-{
+TEST_F(UpdaterFixture, ManifestProblems) {
     const std::string windowsOnly = R"({"osFileList":[{"os":"windows","fileList":[]}]})";
     struct Row {
         QString url;
@@ -69,8 +66,7 @@ TEST_F(UpdaterFixture, ManifestProblems)
     }
 }
 
-TEST_F(UpdaterFixture, TooManyRedirectsIsThePlatformsFailure)
-{
+TEST_F(UpdaterFixture, TooManyRedirectsIsThePlatformsFailure) {
     run(options(url("/redirect/6" + serveManifest({}).mid(url("").size()))));
     ASSERT_EQ(m_screen.dialogs.size(), 1);
     EXPECT_FALSE(m_screen.dialogs[0].startsWith("Exception: "));
@@ -78,8 +74,7 @@ TEST_F(UpdaterFixture, TooManyRedirectsIsThePlatformsFailure)
         << m_screen.dialogs[0].toStdString();
 }
 
-TEST_F(UpdaterFixture, FailedDownloadsKeepThePreviousFile)
-{
+TEST_F(UpdaterFixture, FailedDownloadsKeepThePreviousFile) {
     const QByteArray body(1000, 'n');
     const QByteArray other(1000, 'o');
     struct Row {
@@ -93,9 +88,9 @@ TEST_F(UpdaterFixture, FailedDownloadsKeepThePreviousFile)
     FileEntry errorPage = served("", "f.bin", body);
     errorPage.url = url("/html404").toStdString();
     FileEntry wrongHash = served("", "f.bin", body);
-    wrongHash.sha256 = QCryptographicHash::hash(other, QCryptographicHash::Sha256).toHex().toStdString();
-    const QString actualHash =
-        QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    wrongHash.sha256 =
+        QCryptographicHash::hash(other, QCryptographicHash::Sha256).toHex().toStdString();
+    const QString actualHash = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
     const Row rows[] = {
         {"truncated", truncated, "", true},
         {"late head", lateHead, "Exception: Bağlantı zaman aşımına uğradı: f.bin", true},
@@ -127,13 +122,11 @@ TEST_F(UpdaterFixture, FailedDownloadsKeepThePreviousFile)
         EXPECT_EQ(logTexts().mid(4), expectedTail);
         expectFailure(m_screen, logTexts(), text);
         EXPECT_EQ(readFile(m_workDir + "/f.bin"), "previous");
-        EXPECT_EQ(QDir(m_workDir).entryList(QDir::Files),
-                  QStringList({"f.bin", "updater.log"}));
+        EXPECT_EQ(QDir(m_workDir).entryList(QDir::Files), QStringList({"f.bin", "updater.log"}));
     }
 }
 
-TEST_F(UpdaterFixture, ZeroSizeEntryDividesProgressByOne)
-{
+TEST_F(UpdaterFixture, ZeroSizeEntryDividesProgressByOne) {
     run(options(serveManifest({[&] {
         FileEntry e = served("", "z.bin", "12345", "nolength=1");
         e.fileSize = 0;
@@ -145,8 +138,7 @@ TEST_F(UpdaterFixture, ZeroSizeEntryDividesProgressByOne)
               QStringList{"Exception: z.bin boyut uyuşmazlığı. Beklenen: 0, Alınan: 5"});
 }
 
-TEST_F(UpdaterFixture, EntriesThatWouldWriteOutsideOrFetchNonWebAddressesFailFirst)
-{
+TEST_F(UpdaterFixture, EntriesThatWouldWriteOutsideOrFetchNonWebAddressesFailFirst) {
     FileEntry outside = served("", "evil.txt", "evil");
     outside.path = "../escaped";
     FileEntry local = served("", "passwd", "x");
@@ -156,7 +148,8 @@ TEST_F(UpdaterFixture, EntriesThatWouldWriteOutsideOrFetchNonWebAddressesFailFir
         m_screen = {};
         run(options(serveManifest({entry})));
         ASSERT_EQ(m_screen.dialogs.size(), 1);
-        EXPECT_TRUE(m_screen.dialogs[0].startsWith("Exception: ")) << m_screen.dialogs[0].toStdString();
+        EXPECT_TRUE(m_screen.dialogs[0].startsWith("Exception: "))
+            << m_screen.dialogs[0].toStdString();
         EXPECT_TRUE(m_screen.dialogs[0].contains(QString::fromStdString(entry.name)));
         EXPECT_EQ(logTexts().mid(3, 1), QStringList{"Yapılandırma yüklendi."});
         EXPECT_EQ(logTexts().size(), 6); // straight from the manifest to the failure path
@@ -165,8 +158,7 @@ TEST_F(UpdaterFixture, EntriesThatWouldWriteOutsideOrFetchNonWebAddressesFailFir
     }
 }
 
-TEST_F(UpdaterFixture, ArchiveEntriesCannotLeaveTheirFolder)
-{
+TEST_F(UpdaterFixture, ArchiveEntriesCannotLeaveTheirFolder) {
     placeApplication();
     const QByteArray zip = makeZip({{"../escape.txt", "out"}, {"ok.txt", "in"}});
     run(options(serveManifest({served("pkg", "evil.zip", zip)})));
@@ -177,8 +169,7 @@ TEST_F(UpdaterFixture, ArchiveEntriesCannotLeaveTheirFolder)
     EXPECT_EQ(readFile(m_workDir + "/pkg/ok.txt"), "in");
 }
 
-TEST_F(UpdaterFixture, CorruptArchiveFailsWithTheToolsErrorText)
-{
+TEST_F(UpdaterFixture, CorruptArchiveFailsWithTheToolsErrorText) {
     run(options(serveManifest({served("", "bad.zip", "this is not a zip archive")})));
     ASSERT_EQ(m_screen.dialogs.size(), 1);
     const QString text = m_screen.dialogs[0];
@@ -191,18 +182,16 @@ TEST_F(UpdaterFixture, CorruptArchiveFailsWithTheToolsErrorText)
     EXPECT_TRUE(QFileInfo::exists(m_workDir + "/bad.zip"));
 }
 
-TEST_F(UpdaterFixture, MissingExecutableFailsTheLaunch)
-{
+TEST_F(UpdaterFixture, MissingExecutableFailsTheLaunch) {
     run(options(serveManifest({})));
     const QString text = "Exception: Çalıştırılabilir dosya bulunamadı: " + m_workDir + "/pelvoro2";
-    EXPECT_EQ(logTexts().mid(3), QStringList({"Yapılandırma yüklendi.", "Tüm dosyalar doğrulandı.",
-                                              "Uygulama başlatılıyor...", "HATA: " + text,
-                                              "Error: " + text}));
+    EXPECT_EQ(logTexts().mid(3),
+              QStringList({"Yapılandırma yüklendi.", "Tüm dosyalar doğrulandı.",
+                           "Uygulama başlatılıyor...", "HATA: " + text, "Error: " + text}));
     expectFailure(m_screen, logTexts(), text);
 }
 
-TEST_F(UpdaterFixture, UnmountedScreenGetsNoDialog)
-{
+TEST_F(UpdaterFixture, UnmountedScreenGetsNoDialog) {
     m_screen.mounted = false;
     run(options(serveManifest({}, "status=500")));
     EXPECT_TRUE(m_screen.dialogs.isEmpty());
@@ -210,14 +199,13 @@ TEST_F(UpdaterFixture, UnmountedScreenGetsNoDialog)
     EXPECT_EQ(logTexts().last(), "HATA: Exception: Sunucu yapılandırma için 500 yanıtı döndürdü.");
 }
 
-TEST_F(UpdaterFixture, ExecutableThatCannotStartIsThePlatformsFailure)
-{
+TEST_F(UpdaterFixture, ExecutableThatCannotStartIsThePlatformsFailure) {
     writeFile(m_workDir + "/pelvoro2", "neither a program nor a script");
     run(options(serveManifest({})));
     ASSERT_EQ(m_screen.dialogs.size(), 1);
     const QString text = m_screen.dialogs[0];
     EXPECT_FALSE(text.startsWith("Exception: ")) << text.toStdString();
-    EXPECT_EQ(logTexts().mid(5), QStringList({"Uygulama başlatılıyor...",
-                                              "Başlatılıyor: " + m_workDir + "/pelvoro2",
-                                              "Argümanlar: ", "HATA: " + text, "Error: " + text}));
+    EXPECT_EQ(logTexts().mid(5),
+              QStringList({"Uygulama başlatılıyor...", "Başlatılıyor: " + m_workDir + "/pelvoro2",
+                           "Argümanlar: ", "HATA: " + text, "Error: " + text}));
 }

@@ -12,8 +12,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
-void UpdaterFixture::SetUpTestSuite()
-{
+void UpdaterFixture::SetUpTestSuite() {
     qputenv("SSL_CERT_FILE", (testCertificateDir() + "/ca.pem").toUtf8());
     qunsetenv("SSL_CERT_DIR");
     MyHttpOverrides::install();
@@ -22,14 +21,12 @@ void UpdaterFixture::SetUpTestSuite()
     s_server = new TestServer(s_serveRoot->path());
 }
 
-void UpdaterFixture::TearDownTestSuite()
-{
+void UpdaterFixture::TearDownTestSuite() {
     delete s_server;
     delete s_serveRoot;
 }
 
-void UpdaterFixture::SetUp()
-{
+void UpdaterFixture::SetUp() {
     ASSERT_TRUE(m_data.isValid());
     qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
     qputenv("LAUNCH_RECORD_FILE", (m_data.path() + "/launch_record.txt").toUtf8());
@@ -39,39 +36,34 @@ void UpdaterFixture::SetUp()
                     QString::fromLatin1(info->name()).replace(QLatin1Char('/'), QLatin1Char('_'));
 }
 
-void UpdaterFixture::TearDown()
-{
+void UpdaterFixture::TearDown() {
     qunsetenv("XDG_DATA_HOME");
 }
 
-QString UpdaterFixture::serve(const QString& relativePath, const QByteArray& bytes)
-{
+QString UpdaterFixture::serve(const QString& relativePath, const QByteArray& bytes) {
     const QString local = s_serveRoot->path() + "/" + m_servePrefix + "/" + relativePath;
     writeFile(local, bytes);
     return "/files/" + m_servePrefix + "/" + relativePath;
 }
 
 FileEntry UpdaterFixture::served(const std::string& path, const std::string& name,
-                                 const QByteArray& bytes, const QString& query)
-{
+                                 const QByteArray& bytes, const QString& query) {
     const QString relative = QString::fromStdString(path.empty() ? name : path + "/" + name);
     FileEntry entry;
     entry.name = name;
     entry.fileSize = bytes.size();
     entry.path = path;
-    entry.url = url(serve(relative, bytes) + (query.isEmpty() ? QString() : "?" + query))
-                    .toStdString();
+    entry.url =
+        url(serve(relative, bytes) + (query.isEmpty() ? QString() : "?" + query)).toStdString();
     return entry;
 }
 
-QString UpdaterFixture::serveManifest(const std::vector<FileEntry>& files, const QString& query)
-{
+QString UpdaterFixture::serveManifest(const std::vector<FileEntry>& files, const QString& query) {
     const std::string text = writeManifest("linux", files, {});
     return url(serve("files.json", QByteArray::fromStdString(text)) + "?" + query);
 }
 
-UpdaterOptions UpdaterFixture::options(const QString& manifestUrl) const
-{
+UpdaterOptions UpdaterFixture::options(const QString& manifestUrl) const {
     UpdaterOptions options;
     options.manifestUrl = manifestUrl;
     options.exitPause = std::chrono::milliseconds(20);
@@ -79,15 +71,13 @@ UpdaterOptions UpdaterFixture::options(const QString& manifestUrl) const
     return options;
 }
 
-void UpdaterFixture::run(UpdaterOptions options)
-{
+void UpdaterFixture::run(UpdaterOptions options) {
     Updater updater(m_screen, std::move(options));
     QCoro::waitFor(updater.startUpdateProcess());
     updater.closeLog();
 }
 
-QStringList UpdaterFixture::logLines() const
-{
+QStringList UpdaterFixture::logLines() const {
     QStringList lines =
         QString::fromUtf8(readFile(m_workDir + "/updater.log")).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -95,8 +85,7 @@ QStringList UpdaterFixture::logLines() const
     return lines;
 }
 
-QStringList UpdaterFixture::logTexts() const
-{
+QStringList UpdaterFixture::logTexts() const {
     const QStringList lines = logLines();
     // The session header ends with the second of its two rules.
     const qsizetype start = lines.lastIndexOf(QString(50, QChar(0x2550))) + 1;
@@ -115,8 +104,7 @@ QStringList UpdaterFixture::logTexts() const
     return texts;
 }
 
-void UpdaterFixture::placeApplication()
-{
+void UpdaterFixture::placeApplication() {
     QFile launcher(QStringLiteral(LAUNCH_RECORDER));
     ASSERT_TRUE(launcher.open(QIODevice::ReadOnly));
     const QString target = m_workDir + "/pelvoro2";
@@ -124,32 +112,28 @@ void UpdaterFixture::placeApplication()
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QStringList UpdaterFixture::launchRecord() const
-{
+QStringList UpdaterFixture::launchRecord() const {
     const QString path = m_data.path() + "/launch_record.txt";
     for (int i = 0; i < 100 && !QFileInfo::exists(path); ++i)
         QThread::msleep(50);
     return QString::fromUtf8(readFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void UpdaterFixture::writeFile(const QString& path, const QByteArray& bytes) const
-{
+void UpdaterFixture::writeFile(const QString& path, const QByteArray& bytes) const {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
 }
 
-QByteArray UpdaterFixture::readFile(const QString& path) const
-{
+QByteArray UpdaterFixture::readFile(const QString& path) const {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-QByteArray UpdaterFixture::makeZip(const QList<QPair<QString, QByteArray>>& entries) const
-{
+QByteArray UpdaterFixture::makeZip(const QList<QPair<QString, QByteArray>>& entries) const {
     const QString zipPath = m_data.path() + "/made.zip";
     QStringList arguments{QStringLiteral("-c"),
                           QStringLiteral("import sys, zipfile\n"

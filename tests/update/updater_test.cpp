@@ -4,14 +4,13 @@
 #include "product_config.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
-void expectStatuses(const RecordingScreen& screen, const QList<QPair<QString, double>>& expected)
-{
+void expectStatuses(const RecordingScreen& screen, const QList<QPair<QString, double>>& expected) {
     ASSERT_EQ(screen.statusTexts(), [&] {
         QStringList texts;
         for (const auto& status : expected)
@@ -24,8 +23,7 @@ void expectStatuses(const RecordingScreen& screen, const QList<QPair<QString, do
 
 } // namespace
 
-TEST_F(UpdaterFixture, RunWithOneArchiveLogsEveryStepInOrder)
-{
+TEST_F(UpdaterFixture, RunWithOneArchiveLogsEveryStepInOrder) {
     const QByteArray zip = makeZip({{"inner/readme.txt", "içerik"}, {"top.txt", "top"}});
     const QByteArray launcher = [] {
         QFile f(QStringLiteral(LAUNCH_RECORDER));
@@ -97,12 +95,11 @@ TEST_F(UpdaterFixture, RunWithOneArchiveLogsEveryStepInOrder)
               QStringList({"a.txt", "pack.zip", "pelvoro2", "top.txt", "updater.log"}));
 
     // Started detached in the work directory, with no standard stream connected to us.
-    EXPECT_EQ(launchRecord(), QStringList({"cwd=" + wd, "fd0=/dev/null", "fd1=/dev/null",
-                                           "fd2=/dev/null"}));
+    EXPECT_EQ(launchRecord(),
+              QStringList({"cwd=" + wd, "fd0=/dev/null", "fd1=/dev/null", "fd2=/dev/null"}));
 }
 
-TEST_F(UpdaterFixture, SecondRunAppendsASessionAndLeavesAnUpToDateArchiveAlone)
-{
+TEST_F(UpdaterFixture, SecondRunAppendsASessionAndLeavesAnUpToDateArchiveAlone) {
     const QByteArray zip = makeZip({{"x.txt", "x"}});
     placeApplication();
     const QString manifest = serveManifest({served("", "p.zip", zip)});
@@ -115,11 +112,11 @@ TEST_F(UpdaterFixture, SecondRunAppendsASessionAndLeavesAnUpToDateArchiveAlone)
     EXPECT_FALSE(logTexts().join('\n').contains("Extracting"));
     EXPECT_FALSE(QFileInfo::exists(m_workDir + "/x.txt"));
     EXPECT_EQ(logLines().filter(QRegularExpression("^Session: ")).size(), 2);
-    EXPECT_EQ(logLines().filter(QRegularExpression("^\\[.*\\] Yapılandırma yüklendi\\.$")).size(), 2);
+    EXPECT_EQ(logLines().filter(QRegularExpression("^\\[.*\\] Yapılandırma yüklendi\\.$")).size(),
+              2);
 }
 
-TEST_F(UpdaterFixture, FiveRedirectsAreFollowedAndTheManifestIsNotCached)
-{
+TEST_F(UpdaterFixture, FiveRedirectsAreFollowedAndTheManifestIsNotCached) {
     placeApplication();
     FileEntry file = served("", "r.bin", QByteArray(3000, 'r'));
     file.url = url("/redirect/5" + serve("r.bin", QByteArray(3000, 'r'))).toStdString();
@@ -137,8 +134,7 @@ TEST_F(UpdaterFixture, FiveRedirectsAreFollowedAndTheManifestIsNotCached)
         EXPECT_TRUE(request.endsWith("\tno-cache")) << request.toStdString();
 }
 
-TEST_F(UpdaterFixture, ManifestInLatin1IsDecodedByItsCharset)
-{
+TEST_F(UpdaterFixture, ManifestInLatin1IsDecodedByItsCharset) {
     placeApplication();
     const std::string text = writeManifest("linux", {served("", "Ürün.txt", "ü")}, {});
     const QString path = serve("latin1.json", QString::fromStdString(text).toLatin1());
@@ -147,14 +143,13 @@ TEST_F(UpdaterFixture, ManifestInLatin1IsDecodedByItsCharset)
     EXPECT_EQ(readFile(m_workDir + "/Ürün.txt"), "ü");
 }
 
-TEST_F(UpdaterFixture, BodyWithoutLengthOrArrivingSlowlyStillCompletes)
-{
+TEST_F(UpdaterFixture, BodyWithoutLengthOrArrivingSlowlyStillCompletes) {
     placeApplication();
     const QByteArray big(300'000, 'b');
     run([&] {
-        UpdaterOptions o = options(serveManifest(
-            {served("", "nolength.bin", big, "nolength=1"),
-             served("", "slow.bin", "slow body", "bodydelay=1.5")}));
+        UpdaterOptions o =
+            options(serveManifest({served("", "nolength.bin", big, "nolength=1"),
+                                   served("", "slow.bin", "slow body", "bodydelay=1.5")}));
         o.responseHeadLimit = std::chrono::milliseconds(700);
         return o;
     }());
@@ -167,8 +162,7 @@ TEST_F(UpdaterFixture, BodyWithoutLengthOrArrivingSlowlyStillCompletes)
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
 }
 
-TEST_F(UpdaterFixture, UpperCaseZipIsDownloadedButNotExpanded)
-{
+TEST_F(UpdaterFixture, UpperCaseZipIsDownloadedButNotExpanded) {
     placeApplication();
     run(options(serveManifest({served("", "P.ZIP", makeZip({{"y.txt", "y"}}))})));
     EXPECT_EQ(m_screen.endCodes, QList<int>{0});
@@ -177,8 +171,7 @@ TEST_F(UpdaterFixture, UpperCaseZipIsDownloadedButNotExpanded)
     EXPECT_FALSE(m_screen.statusTexts().join('\n').contains("Açılıyor"));
 }
 
-TEST_F(UpdaterFixture, UnmountedScreenIsLeftAloneButTheLogIsWritten)
-{
+TEST_F(UpdaterFixture, UnmountedScreenIsLeftAloneButTheLogIsWritten) {
     placeApplication();
     m_screen.mounted = false;
     run(options(serveManifest({served("", "u.bin", "u")})));
@@ -190,8 +183,7 @@ TEST_F(UpdaterFixture, UnmountedScreenIsLeftAloneButTheLogIsWritten)
     EXPECT_EQ(readFile(m_workDir + "/u.bin"), "u");
 }
 
-TEST_F(UpdaterFixture, LaunchPassesArgumentsUnchanged)
-{
+TEST_F(UpdaterFixture, LaunchPassesArgumentsUnchanged) {
     placeApplication();
     Updater updater(m_screen, options({}));
     updater.openLog(m_workDir);
@@ -203,18 +195,16 @@ TEST_F(UpdaterFixture, LaunchPassesArgumentsUnchanged)
               QStringList({"cwd=" + m_workDir, "arg=--mode=a b", "arg=ç"}));
 }
 
-TEST_F(UpdaterFixture, WorkDirectoryFollowsXdgDataHome)
-{
+TEST_F(UpdaterFixture, WorkDirectoryFollowsXdgDataHome) {
     Updater updater(m_screen);
     EXPECT_EQ(updater.getWorkDir(), m_workDir);
     EXPECT_TRUE(QFileInfo(m_workDir).isDir());
     EXPECT_EQ(updater.getOperatingSystem(), "linux");
-    EXPECT_EQ(UpdaterOptions().manifestUrl, qEnvironmentVariable("PELVORO_MANIFEST_URL",
-                                                                 PELVORO_MANIFEST_URL_DEFAULT));
+    EXPECT_EQ(UpdaterOptions().manifestUrl,
+              qEnvironmentVariable("PELVORO_MANIFEST_URL", PELVORO_MANIFEST_URL_DEFAULT));
 }
 
-TEST_F(UpdaterFixture, UnwritableLogDoesNotStopTheRun)
-{
+TEST_F(UpdaterFixture, UnwritableLogDoesNotStopTheRun) {
     placeApplication();
     QDir().mkpath(m_workDir + "/updater.log");
     run(options(serveManifest({served("", "w.bin", "w")})));
