@@ -3,20 +3,40 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <limits>
 
 QString logTimestamp(qint64 microsecondsSinceEpoch) {
-    // Floor division, so that times before 1970 still split into millisecond and remainder.
-    qint64 millis = microsecondsSinceEpoch / 1000;
-    qint64 micros = microsecondsSinceEpoch % 1000;
+    // Floor division, so that times before 1970 still split into second and remainder.
+    qint64 seconds = microsecondsSinceEpoch / 1'000'000;
+    qint64 micros = microsecondsSinceEpoch % 1'000'000;
     if (micros < 0) {
-        micros += 1000;
-        --millis;
+        micros += 1'000'000;
+        --seconds;
     }
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
-    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    if (micros != 0)
-        text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
-    return text;
+    // The conversion to local time is the costly part, and a long check writes many lines per
+    // second: it is done once per second. (Zone offsets change only on whole seconds.)
+    static qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    static QString cachedText;
+    if (seconds != cachedSecond) {
+        cachedText = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime)
+                         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        cachedSecond = seconds;
+    }
+    const qint64 subMillisecond = micros % 1000;
+    char fraction[8];
+    const auto digits = [&](int at, qint64 value) {
+        fraction[at] = char('0' + value / 100);
+        fraction[at + 1] = char('0' + value / 10 % 10);
+        fraction[at + 2] = char('0' + value % 10);
+    };
+    fraction[0] = '.';
+    digits(1, micros / 1000);
+    int length = 4;
+    if (subMillisecond != 0) {
+        digits(4, subMillisecond);
+        length = 7;
+    }
+    return cachedText + QLatin1String(fraction, length);
 }
 
 QString currentLogTimestamp() {

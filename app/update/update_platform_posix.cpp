@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 QString operatingSystemLabel() {
     return QStringLiteral("linux");
 }
@@ -48,4 +52,11 @@ void prepareExecutable(const QString& path) {
 
 bool colonAllowedInNames() {
     return true;
+}
+
+QString replaceFile(const QString& from, const QString& to) {
+    // rename() replaces the target in one step: readers see the old file or the new one.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + to;
+    return {};
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include <windows.h>
+
 namespace {
 
 QString versionFolderName(const wchar_t* key) {
@@ -56,4 +58,11 @@ void prepareExecutable(const QString&) {}
 
 bool colonAllowedInNames() {
     return false;
+}
+
+QString replaceFile(const QString& from, const QString& to) {
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
+                    reinterpret_cast<const wchar_t*>(to.utf16()), MOVEFILE_REPLACE_EXISTING))
+        return {};
+    return qt_error_string(static_cast<int>(GetLastError())) + QStringLiteral(": ") + to;
 }

@@ -4,6 +4,7 @@
 #include "entry_checks.h"
 #include "http_client_factory.h"
 #include "manifest_body.h"
+#include "partial_download.h"
 #include "product_config.h"
 #include "update_platform.h"
 #include "update_screen.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 
 #include <QCoro/QCoroTimer>
 
@@ -35,6 +35,17 @@ void makeDirectory(const QString& path) {
     std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
     if (error)
         throw PlatformException(error.message() + ": " + path.toStdString());
+}
+
+// The length of the regular file at `path`, if there is one: a single stat, since the check runs
+// for every entry of the manifest.
+std::optional<qint64> lengthOnDisk(const QString& path) {
+    std::error_code error;
+    const auto size =
+        std::filesystem::file_size(std::filesystem::path(path.toStdU16String()), error);
+    if (error)
+        return std::nullopt;
+    return static_cast<qint64>(size);
 }
 
 double fileStepProgress(std::size_t index, std::size_t count) {
@@ -91,6 +102,7 @@ QCoro::Task<> Updater::startUpdateProcess() {
                 HttpClientFactory::current().createHttpClient());
             const std::vector<FileEntry>& files = selected->fileList;
             const std::size_t n = files.size();
+            QString createdDir;
             for (std::size_t i = 0; i < n; ++i) {
                 const FileEntry& e = files[i];
                 const QString name = qs(e.name);
@@ -99,28 +111,31 @@ QCoro::Task<> Updater::startUpdateProcess() {
                 const QString targetDir =
                     e.path.empty() ? workDir : workDir + QLatin1Char('/') + qs(e.path);
                 const QString target = targetDir + QLatin1Char('/') + name;
-                makeDirectory(targetDir);
+                // Entries of one folder usually follow each other: create each folder once.
+                if (targetDir != createdDir) {
+                    makeDirectory(targetDir);
+                    createdDir = targetDir;
+                }
 
-                const QFileInfo existing(target);
-                const bool needsDownload = !existing.exists() || existing.size() != e.fileSize;
+                const std::optional<qint64> length = lengthOnDisk(target);
+                const bool needsDownload = !length || *length != e.fileSize;
                 if (needsDownload) {
                     setStatus(QStringLiteral("İndiriliyor: ") + name, fileStepProgress(i, n));
-                    // The bytes go to a temporary file beside the target, which replaces the
-                    // target only once it has passed the checks; the old file stays otherwise.
-                    std::unique_ptr<QSaveFile> file;
+                    // The bytes go to a part file beside the target, which replaces the target
+                    // only once it has passed the checks; the old file stays otherwise.
+                    PartialDownload download(target);
                     QByteArray digest;
+                    qint64 received = 0;
                     try {
-                        file = std::make_unique<QSaveFile>(target);
-                        if (!file->open(QIODevice::WriteOnly))
-                            throw PlatformException(file->errorString().toStdString());
-                        digest = co_await receiveInto(*client, e, *file);
+                        download.open();
+                        digest = co_await receiveInto(*client, e, download.file());
+                        received = download.finish();
                     } catch (const std::exception& downloadFailure) {
                         writeLog(QStringLiteral("Download hatası: ") +
                                  qs(failureText(downloadFailure)));
                         setStatus(QStringLiteral("İndirme başarısız: ") + name, 0);
                         throw;
                     }
-                    const qint64 received = file->size();
                     if (received != e.fileSize) {
                         throw AppException(
                             e.name + " boyut uyuşmazlığı. Beklenen: " + std::to_string(e.fileSize) +
@@ -130,8 +145,7 @@ QCoro::Task<> Updater::startUpdateProcess() {
                         throw AppException(e.name + " SHA-256 uyuşmazlığı. Beklenen: " + *e.sha256 +
                                            ", Alınan: " + digest.toStdString());
                     }
-                    if (!file->commit())
-                        throw PlatformException(file->errorString().toStdString() + ": " + e.name);
+                    download.commit();
 
                     if (name.endsWith(QLatin1String(".zip"))) {
                         setStatus(QStringLiteral("Açılıyor: ") + name, fileStepProgress(i, n));

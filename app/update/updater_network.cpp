@@ -8,7 +8,7 @@
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
+#include <QFile>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
@@ -89,7 +89,7 @@ QCoro::Task<Updater::ManifestResponse> Updater::fetchManifest() {
 }
 
 QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, const FileEntry& entry,
-                                             QSaveFile& file) {
+                                             QFile& file) {
     const ReplyPointer reply(client.get(getRequest(QString::fromStdString(entry.url))));
     // A small read buffer keeps memory flat whatever the file size, and measured fastest.
     reply->setReadBufferSize(chunkSize);
@@ -143,7 +143,5 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
         throw PlatformException(writeError.toStdString());
     if (transferFailed(*reply))
         throw PlatformException(reply->errorString().toStdString());
-    if (!file.flush())
-        throw PlatformException(file.errorString().toStdString());
     co_return hashWanted ? hash.result().toHex() : QByteArray();
 }

@@ -209,3 +209,12 @@ TEST_F(UpdaterFixture, ExecutableThatCannotStartIsThePlatformsFailure) {
               QStringList({"Uygulama başlatılıyor...", "Başlatılıyor: " + m_workDir + "/pelvoro2",
                            "Argümanlar: ", "HATA: " + text, "Error: " + text}));
 }
+
+TEST_F(UpdaterFixture, NegativeSizeNeverMatchesAndFailsAfterTheDownload) {
+    FileEntry e = served("", "neg.bin", "abc");
+    e.fileSize = -1;
+    run(options(serveManifest({e})));
+    EXPECT_EQ(m_screen.dialogs,
+              QStringList{"Exception: neg.bin boyut uyuşmazlığı. Beklenen: -1, Alınan: 3"});
+    EXPECT_FALSE(QFileInfo::exists(m_workDir + "/neg.bin"));
+}
