@@ -1,11 +1,11 @@
 #include "update_platform.h"
 
-#include "app_exception.h"
 #include "folder_name.h"
 #include "powershell_command.h"
 #include "win_paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <optional>
@@ -61,8 +61,10 @@ bool colonAllowedInNames() {
 }
 
 QString replaceFile(const QString& from, const QString& to) {
-    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
-                    reinterpret_cast<const wchar_t*>(to.utf16()), MOVEFILE_REPLACE_EXISTING))
+    const QString source = QDir::toNativeSeparators(from);
+    const QString target = QDir::toNativeSeparators(to);
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(source.utf16()),
+                    reinterpret_cast<const wchar_t*>(target.utf16()), MOVEFILE_REPLACE_EXISTING))
         return {};
     return qt_error_string(static_cast<int>(GetLastError())) + QStringLiteral(": ") + to;
 }
