@@ -133,6 +133,9 @@ RootContext readManifest(std::string_view text)
     } catch (const json::parse_error& error) {
         throw AppException(kInvalid + "JSON sözdizimi hatası (bayt " +
                            std::to_string(error.byte) + ").");
+    } catch (const json::exception&) {
+        // A number too large for any numeric type (1e999) is reported as out_of_range.
+        throw AppException(kInvalid + "JSON sayısı sınırların dışında.");
     }
     if (!document.is_object())
         throw AppException(kInvalid + "belgenin en üst düzeyi bir nesne olmalı.");

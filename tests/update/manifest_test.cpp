@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadDocument{"syntax", "{\"osFileList\": [", kBad + "JSON sözdizimi hatası (bayt 17)."},
         BadDocument{"empty", "", kBad + "JSON sözdizimi hatası (bayt 1)."},
+        BadDocument{"number_overflow", withEntry(R"({"name":"a","fileSize":-1e5808,"path":"","url":"u"})"),
+                    kBad + "JSON sayısı sınırların dışında."},
         BadDocument{"top_array", "[" + withEntry(kEntry) + "]",
                     kBad + "belgenin en üst düzeyi bir nesne olmalı."},
         BadDocument{"top_string", "\"x\"", kBad + "belgenin en üst düzeyi bir nesne olmalı."},
