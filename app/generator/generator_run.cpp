@@ -158,17 +158,17 @@ int runGenerator(const QStringList& arguments, std::ostream& out)
         entries.push_back(std::move(entry));
         ++added;
     }
-    out << "\n"
-        << "  Scanned : " << added << " file(s)\n"
-        << "  Ignored : " << ignored << " file(s)\n"
-        << "\n";
-
     std::vector<std::string> runCommands;
     for (const QString& command : args.runCommands)
         runCommands.push_back(utf8(command));
+    // The summary follows the write, so that a run that fails there prints none either.
     writeOutput(args.output, writeManifest(osLabel, entries, runCommands));
 
-    out << "  ✓ Written → " << utf8(args.output) << "\n"
+    out << "\n"
+        << "  Scanned : " << added << " file(s)\n"
+        << "  Ignored : " << ignored << " file(s)\n"
+        << "\n"
+        << "  ✓ Written → " << utf8(args.output) << "\n"
         << "\n";
     out.flush();
     return 0;
