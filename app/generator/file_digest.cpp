@@ -4,54 +4,63 @@
 #include "release_walk.h"
 
 #include <cerrno>
-#include <fstream>
 #include <system_error>
 
 #include <QByteArrayView>
 #include <QCryptographicHash>
 
-namespace fs = std::filesystem;
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-[[noreturn]] void failFile(const fs::path& path, const std::string& reason)
+[[noreturn]] void failFile(const std::string& path, const std::string& reason)
 {
     throw GeneratorError("cannot read file \"" + displayPath(path) + "\": " + reason);
 }
 
-std::string lastSystemError()
+std::string systemError(int code)
 {
-    return std::error_code(errno, std::generic_category()).message();
+    return std::error_code(code, std::generic_category()).message();
 }
+
+struct FileGuard {
+    int fd;
+    explicit FileGuard(int descriptor) : fd(descriptor) {}
+    FileGuard(const FileGuard&) = delete;
+    FileGuard& operator=(const FileGuard&) = delete;
+    ~FileGuard() { ::close(fd); }
+};
 
 } // namespace
 
-std::int64_t querySize(const fs::path& path)
+FileDigest digestFile(const std::string& path, std::span<char> buffer)
 {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error)
-        failFile(path, error.message());
-    return static_cast<std::int64_t>(size);
-}
+    // O_NOFOLLOW: a link that replaced the file since the walk is not read through.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        failFile(path, systemError(errno));
+    const FileGuard guard{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        failFile(path, systemError(errno));
+    if (!S_ISREG(status.st_mode))
+        failFile(path, "not a regular file");
 
-FileDigest digestFile(const fs::path& path, std::span<char> buffer)
-{
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        failFile(path, errno != 0 ? lastSystemError() : "cannot open");
     FileDigest digest;
-    digest.size = querySize(path);
-
+    digest.size = static_cast<std::int64_t>(status.st_size);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     std::int64_t total = 0;
-    while (in) {
-        errno = 0;
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize count = in.gcount();
-        if (in.bad())
-            failFile(path, errno != 0 ? lastSystemError() : "read error");
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            failFile(path, systemError(errno));
+        }
+        if (count == 0)
+            break;
         hash.addData(QByteArrayView(buffer.data(), static_cast<qsizetype>(count)));
         total += count;
     }

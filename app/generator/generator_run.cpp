@@ -61,7 +61,7 @@ void writeOutput(const QString& output, const std::string& text)
     if (!parent.empty() && !fs::is_directory(parent, error)) {
         fs::create_directories(parent, error);
         if (error)
-            throw GeneratorError("cannot create folder \"" + displayPath(parent) +
+            throw GeneratorError("cannot create folder \"" + displayPath(parent.native()) +
                                  "\": " + error.message());
     }
     // The target is replaced only by the final rename, so a failure leaves it as it was.
@@ -110,13 +110,14 @@ int runGenerator(const QStringList& arguments, std::ostream& out)
     const IgnoreMatcher matcher(args.ignorePatterns);
     const std::string osLabel = utf8(args.osLabel.value_or(QStringLiteral("windows")));
     std::error_code error;
-    const fs::path root = fs::current_path(error);
+    const fs::path rootPath = fs::current_path(error);
     if (error)
         throw GeneratorError("cannot determine the current folder: " + error.message());
+    const std::string root = rootPath.native();
 
     printHeader(out, args, displayPath(root), osLabel);
 
-    const std::vector<ReleaseFile> files = listReleaseFiles(root);
+    std::vector<ReleaseFile> files = listReleaseFiles(root);
     QString earlierManifest = args.output;
     earlierManifest.replace(u'\\', u'/');
     const std::string earlierManifestPath = utf8(earlierManifest);
@@ -125,6 +126,7 @@ int runGenerator(const QStringList& arguments, std::ostream& out)
     // One buffer for the whole run: memory stays flat however large the files are.
     const auto buffer = std::make_unique<std::array<char, kReadBufferSize>>();
     std::vector<FileEntry> entries;
+    entries.reserve(files.size());
     int added = 0;
     int ignored = 0;
     for (const ReleaseFile& file : files) {
@@ -132,18 +134,19 @@ int runGenerator(const QStringList& arguments, std::ostream& out)
             ++ignored;
             continue;
         }
-        if (matcher.matches(QString::fromStdString(file.relativePath))) {
+        if (!matcher.patterns().isEmpty() &&
+            matcher.matches(QString::fromStdString(file.relativePath))) {
             out << "  SKIP  " << file.relativePath << "\n";
             ++ignored;
             continue;
         }
         FileEntry entry;
         if (args.hashFiles) {
-            FileDigest digest = digestFile(file.fullPath, *buffer);
+            FileDigest digest = digestFile(root + '/' + file.diskPath(), *buffer);
             entry.fileSize = digest.size;
             entry.sha256 = std::move(digest.sha256);
         } else {
-            entry.fileSize = querySize(file.fullPath);
+            entry.fileSize = file.size;
         }
         const std::size_t slash = file.relativePath.rfind('/');
         if (slash == std::string::npos) {
@@ -158,6 +161,9 @@ int runGenerator(const QStringList& arguments, std::ostream& out)
         entries.push_back(std::move(entry));
         ++added;
     }
+    // The walk's list is no longer needed; its memory serves the document instead.
+    files = std::vector<ReleaseFile>();
+
     std::vector<std::string> runCommands;
     for (const QString& command : args.runCommands)
         runCommands.push_back(utf8(command));

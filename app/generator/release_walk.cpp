@@ -3,22 +3,22 @@
 #include "generator_error.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
-namespace fs = std::filesystem;
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-std::string utf8Bytes(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // Length of the valid UTF-8 sequence at `at`, or 0 (overlong forms, surrogates and code points
 // above U+10FFFF are invalid).
-std::size_t sequenceLength(const std::string& text, std::size_t at)
+std::size_t sequenceLength(std::string_view text, std::size_t at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
@@ -55,14 +55,37 @@ std::size_t sequenceLength(const std::string& text, std::size_t at)
     return length;
 }
 
-[[noreturn]] void failFolder(const fs::path& folder, const std::error_code& error)
+std::string systemError(int code)
 {
-    throw GeneratorError("cannot read folder \"" + displayPath(folder) + "\": " + error.message());
+    return std::error_code(code, std::generic_category()).message();
+}
+
+[[noreturn]] void failFolder(const std::string& folder, int code)
+{
+    throw GeneratorError("cannot read folder \"" + displayPath(folder) + "\": " + systemError(code));
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+struct FdGuard {
+    int fd;
+    explicit FdGuard(int descriptor) : fd(descriptor) {}
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    ~FdGuard() { ::close(fd); }
+};
+
+std::string joined(const std::string& prefix, const char* name)
+{
+    return prefix.empty() ? std::string(name) : prefix + '/' + name;
 }
 
 } // namespace
 
-bool isValidUtf8(const std::string& text)
+bool isValidUtf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = sequenceLength(text, at);
@@ -73,9 +96,8 @@ bool isValidUtf8(const std::string& text)
     return true;
 }
 
-std::string displayPath(const fs::path& path)
+std::string displayPath(const std::string& bytes)
 {
-    const std::string bytes = utf8Bytes(path);
     std::string shown;
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t length = sequenceLength(bytes, at);
@@ -93,41 +115,87 @@ std::string displayPath(const fs::path& path)
     return shown;
 }
 
-std::vector<ReleaseFile> listReleaseFiles(const fs::path& root)
+std::vector<ReleaseFile> listReleaseFiles(const std::string& root)
 {
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        failFolder(root, errno);
+    const FdGuard rootGuard{rootFd};
+    const auto full = [&](const std::string& diskPath) { return root + '/' + diskPath; };
+
     std::vector<ReleaseFile> files;
-    // Folders still to read, with their relative path ("" for the root).
-    std::vector<std::pair<fs::path, std::string>> pending{{root, std::string()}};
+    // Folders still to read: their path on disk and their relative path, both "" for the root.
+    std::vector<std::pair<std::string, std::string>> pending{{std::string(), std::string()}};
     while (!pending.empty()) {
-        const auto [folder, prefix] = std::move(pending.back());
+        const auto [diskFolder, folder] = std::move(pending.back());
         pending.pop_back();
-        std::error_code error;
-        fs::directory_iterator it(folder, error);
-        if (error)
-            failFolder(folder, error);
-        for (; it != fs::directory_iterator(); it.increment(error)) {
-            // The entry's type comes from the directory listing where the file system gives
-            // it, so most entries cost no extra system call.
-            const fs::file_status status = it->symlink_status(error);
-            if (error)
-                failFolder(it->path(), error);
-            const bool isFolder = fs::is_directory(status);
-            if (!isFolder && !fs::is_regular_file(status))
-                continue;
-            std::string name = utf8Bytes(it->path().filename());
-            if (!isValidUtf8(name))
-                throw GeneratorError("file name is not valid UTF-8: \"" +
-                                     displayPath(it->path()) + "\"");
-            // A "\" counts as a separator, as it does in the folder paths of Windows.
-            std::replace(name.begin(), name.end(), '\\', '/');
-            std::string relative = prefix.empty() ? std::move(name) : prefix + '/' + name;
-            if (isFolder)
-                pending.emplace_back(it->path(), std::move(relative));
-            else
-                files.push_back({std::move(relative), it->path()});
+        const std::string shownFolder = diskFolder.empty() ? root : full(diskFolder);
+        // Relative to the root, and never through a link that replaced the folder meanwhile.
+        const int fd = diskFolder.empty()
+                           ? ::openat(rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                           : ::openat(rootFd, diskFolder.c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            failFolder(shownFolder, errno);
+        const DirHandle dir(::fdopendir(fd));
+        if (!dir) {
+            const int code = errno;
+            ::close(fd);
+            failFolder(shownFolder, code);
         }
-        if (error)
-            failFolder(folder, error);
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (entry == nullptr) {
+                if (errno != 0)
+                    failFolder(shownFolder, errno);
+                break;
+            }
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            // Links and special files are passed over on the listing's type alone; only
+            // regular files (for their size) and unknown types cost a status query, made
+            // relative to the open folder.
+            unsigned char type = entry->d_type;
+            if (type == DT_LNK || (type != DT_UNKNOWN && type != DT_REG && type != DT_DIR))
+                continue;
+            struct stat status {};
+            if (type != DT_DIR) {
+                if (::fstatat(::dirfd(dir.get()), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                    const int code = errno;
+                    throw GeneratorError("cannot query \"" +
+                                         displayPath(full(joined(diskFolder, name))) +
+                                         "\": " + systemError(code));
+                }
+                if (S_ISDIR(status.st_mode))
+                    type = DT_DIR;
+                else if (S_ISREG(status.st_mode))
+                    type = DT_REG;
+                else
+                    continue;
+            }
+            std::string relative = joined(folder, name);
+            const std::size_t componentStart = folder.empty() ? 0 : folder.size() + 1;
+            if (!isValidUtf8(std::string_view(relative).substr(componentStart)))
+                throw GeneratorError("file name is not valid UTF-8: \"" +
+                                     displayPath(full(joined(diskFolder, name))) + "\"");
+            std::string diskPath;
+            // A "\" counts as a separator, as it does in the folder paths of Windows.
+            if (std::strchr(name, '\\') != nullptr || diskFolder != folder) {
+                diskPath = joined(diskFolder, name);
+                std::replace(relative.begin() + static_cast<std::ptrdiff_t>(componentStart),
+                             relative.end(), '\\', '/');
+            }
+            if (type == DT_DIR) {
+                if (diskPath.empty())
+                    diskPath = relative;
+                pending.emplace_back(std::move(diskPath), std::move(relative));
+            } else {
+                files.push_back({std::move(relative), std::move(diskPath),
+                                 static_cast<std::int64_t>(status.st_size)});
+            }
+        }
     }
     // std::string compares as unsigned bytes, which is the order of UTF-8 code points.
     std::sort(files.begin(), files.end(), [](const ReleaseFile& a, const ReleaseFile& b) {
