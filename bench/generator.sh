@@ -71,9 +71,12 @@ measure() {
     local tool=$1
     local start end
     start=$(date +%s%N)
-    (cd "$tree" && env -u DISPLAY /usr/bin/time -f '%M' -o "$work/$tool.rss" bash "$work/$tool")
+    (cd "$tree" && env -u DISPLAY /usr/bin/time -f '%M %U %S' -o "$work/$tool.rss" bash "$work/$tool")
     end=$(date +%s%N)
-    echo "$(( (end - start) / 1000000 )) $(cat "$work/$tool.rss")" >>"$work/$tool.runs"
+    # wall ms, peak RSS KiB, CPU ms (user + system, of the whole pipeline)
+    read -r peak user system <"$work/$tool.rss"
+    echo "$(( (end - start) / 1000000 )) $peak $(awk -v u="$user" -v s="$system" 'BEGIN {printf "%d", (u + s) * 1000}')" \
+        >>"$work/$tool.runs"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
@@ -85,15 +88,21 @@ for ((round = 1; round <= rounds; ++round)); do
     for tool in "${tools[@]}"; do measure "$tool"; done
 done
 
-declare -A ms rss
-printf '%-11s %10s %12s   %s\n' tool "median ms" "peak RSS MB" "runs (ms)"
+declare -A ms cpu rss
+printf '%-11s %14s %13s %12s   %s\n' tool "median wall ms" "median CPU ms" "peak RSS MB" \
+    "wall ms of each round"
 for tool in "${tools[@]}"; do
     ms[$tool]=$(cut -d' ' -f1 "$work/$tool.runs" | median)
+    cpu[$tool]=$(cut -d' ' -f3 "$work/$tool.runs" | median)
     rss[$tool]=$(cut -d' ' -f2 "$work/$tool.runs" | sort -n | tail -1)
-    printf '%-11s %10d %12.1f   %s\n' "$tool" "${ms[$tool]}" "$(awk -v k="${rss[$tool]}" 'BEGIN {print k / 1024}')" \
+    printf '%-11s %14d %13d %12.1f   %s\n' "$tool" "${ms[$tool]}" "${cpu[$tool]}" \
+        "$(awk -v k="${rss[$tool]}" 'BEGIN {print k / 1024}')" \
         "$(cut -d' ' -f1 "$work/$tool.runs" | tr '\n' ' ')"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-echo "ratio gen-nohash / find+sort : $(ratio "${ms[gen-nohash]}" "${ms[find-sort]}")  (target <= 2)"
-echo "ratio gen-hash / sha256sum   : $(ratio "${ms[gen-hash]}" "${ms[sha256sum]}")  (target <= 1.5)"
+# Wall time is the target; CPU time is printed too because it is steadier on a shared machine.
+echo "gen-nohash / find+sort : wall $(ratio "${ms[gen-nohash]}" "${ms[find-sort]}")," \
+    "CPU $(ratio "${cpu[gen-nohash]}" "${cpu[find-sort]}")  (target: wall <= 2)"
+echo "gen-hash / sha256sum   : wall $(ratio "${ms[gen-hash]}" "${ms[sha256sum]}")," \
+    "CPU $(ratio "${cpu[gen-hash]}" "${cpu[sha256sum]}")  (target: wall <= 1.5)"
 echo "entries in the manifest: $(grep -c '"sha256"' "$work/hash.json") of $files"

@@ -88,9 +88,9 @@ std::string generatorUsage()
            "Writes the update manifest of the release folder that is the current directory.\n"
            "\n"
            "Options (each value is the next argument):\n"
-           "  --ignore <patterns>  leave out matching files; patterns separated by \",\",\n"
-           "                       \"*\" and \"?\" never cross \"/\", a leading \"**/\" tests every\n"
-           "                       folder (repeatable)\n"
+           "  --ignore <patterns>  leave out matching files; patterns separated by \",\";\n"
+           "                       \"*\" and \"?\" never cross \"/\", a leading \"**/\" tests\n"
+           "                       every folder (repeatable)\n"
            "  --output <path>      manifest file to write (default: files.json)\n"
            "  --base-url <url>     prefix of every file URL (default: " PELVORO_DOWNLOAD_BASE_URL
            ")\n"

@@ -62,7 +62,8 @@ std::string systemError(int code)
 
 [[noreturn]] void failFolder(const std::string& folder, int code)
 {
-    throw GeneratorError("cannot read folder \"" + displayPath(folder) + "\": " + systemError(code));
+    throw GeneratorError("cannot read folder \"" + displayPath(folder) +
+                         "\": " + systemError(code));
 }
 
 struct DirCloser {

@@ -100,12 +100,13 @@ TEST_F(GeneratorRun, ConsoleAndManifestAreByteExactAndSorted)
 
     const std::string out = run({"--ignore", " *.log ,", "--generate", "--base-url",
                                  "https://h/app/", "--os", "linux", "--run", "setup.exe /S",
-                                 "--run", "b, c", "--ignore", "nothing"});
+                                 "--run", "b, c", "--ignore", "nothing, x\\y"});
     EXPECT_EQ(out, kBox + "  Root dir : " + root() + "\n"
                        "  OS label : linux\n"
                        "  Base URL : https://h/app\n"
                        "  Output   : files.json\n"
-                       "  Ignoring : *.log, nothing\n"
+                       // As given, before each "\" becomes "/".
+                       "  Ignoring : *.log, nothing, x\\y\n"
                        "  Commands : setup.exe /S | b, c\n"
                        "\n"
                        // C order: upper case first, " " and "." before "/".
@@ -182,6 +183,22 @@ TEST_F(GeneratorRun, EarlierManifestIsSkippedOnlyWhenOutputNamesIt)
     EXPECT_NE(m_tree.read("files.json").toStdString().find("\"name\": \"files.json\",\n"
                                                            "          \"fileSize\": 3,"),
               std::string::npos);
+}
+
+TEST_F(GeneratorRun, BackslashInANameIsASeparatorButTheFileIsStillRead)
+{
+    m_tree.addFile("a\\b/c.txt", "abc");
+    m_tree.addFile("d\\e.txt", "");
+    const std::string out = run({"-g", "--base-url", "u"});
+    EXPECT_NE(out.find("  ADD   a/b/c.txt  (3 B)\n  ADD   d/e.txt  (0 B)\n"), std::string::npos)
+        << out;
+    const std::string manifest = m_tree.read("files.json").toStdString();
+    EXPECT_NE(manifest.find(entry("c.txt", 3, "a/b", "u/a/b/c.txt", kSha256Abc, false)),
+              std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find(entry("e.txt", 0, "d", "u/d/e.txt", kSha256Empty, true)),
+              std::string::npos)
+        << manifest;
 }
 
 TEST_F(GeneratorRun, NoHashLeavesOutTheDigest)
