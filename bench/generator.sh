@@ -11,20 +11,21 @@
 #   gen-hash     velmorant_updater --generate
 # and prints the median wall time of each, the ratios gen-nohash/find+sort (target <= 2) and
 # gen-hash/sha256sum (target <= 1.5), and the peak resident memory. Set UPDATER to use another
-# binary (default build/velmorant_updater).
+# binary (default build/velmorant_updater), FILES for a smaller tree when trying the script out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tree=${1:-/tmp/pelvoro-bench-tree}
 rounds=${2:-3}
 updater=$(realpath "${UPDATER:-build/velmorant_updater}")
-files=100000
+files=${FILES:-100000}
 
 if [[ ! -x /usr/bin/time ]]; then
     echo "bench: installing the time package"
     SUDO=""
     [[ $(id -u) -ne 0 ]] && SUDO=sudo
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends time >/dev/null
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends time \
+        >/dev/null
 fi
 [[ -x "$updater" ]] || { echo "bench: build the program first ($updater missing)" >&2; exit 1; }
 
@@ -71,17 +72,21 @@ measure() {
     local tool=$1
     local start end
     start=$(date +%s%N)
-    (cd "$tree" && env -u DISPLAY /usr/bin/time -f '%M %U %S' -o "$work/$tool.rss" bash "$work/$tool")
+    (cd "$tree" &&
+        env -u DISPLAY /usr/bin/time -f '%M %U %S' -o "$work/$tool.rss" bash "$work/$tool")
     end=$(date +%s%N)
     # wall ms, peak RSS KiB, CPU ms (user + system, of the whole pipeline)
     read -r peak user system <"$work/$tool.rss"
-    echo "$(( (end - start) / 1000000 )) $peak $(awk -v u="$user" -v s="$system" 'BEGIN {printf "%d", (u + s) * 1000}')" \
-        >>"$work/$tool.runs"
+    local cpu
+    cpu=$(awk -v u="$user" -v s="$system" 'BEGIN {printf "%d", (u + s) * 1000}')
+    echo "$(( (end - start) / 1000000 )) $peak $cpu" >>"$work/$tool.runs"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 
-echo "bench: $(nproc) cores, $files files, $(du -sh --apparent-size "$tree" | cut -f1) of data, $rounds rounds"
+echo "bench: $(nproc) cores, $files files," \
+    "$(du -sh --apparent-size "$tree" | cut -f1) of data, $rounds rounds," \
+    "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "bench: warming the page cache"
 for tool in "${tools[@]}"; do (cd "$tree" && bash "$work/$tool"); done
 for ((round = 1; round <= rounds; ++round)); do
