@@ -162,7 +162,10 @@ std::string writeManifest(const std::string& os, const std::vector<FileEntry>& f
     osEntry["fileList"] = std::move(files);
     osEntry["runCommands"] = runCommands;
     ordered document = ordered::object();
-    document["osFileList"] = ordered::array({std::move(osEntry)});
+    // Not array({...}): an initializer list would copy every entry once more.
+    ordered osList = ordered::array();
+    osList.push_back(std::move(osEntry));
+    document["osFileList"] = std::move(osList);
     try {
         return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
     } catch (const nlohmann::ordered_json::type_error&) {
