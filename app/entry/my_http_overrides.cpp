@@ -3,13 +3,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 
-QNetworkAccessManager* MyHttpOverrides::createHttpClient()
-{
+QNetworkAccessManager* MyHttpOverrides::createHttpClient() {
     return new QNetworkAccessManager;
 }
 
-void MyHttpOverrides::install()
-{
+void MyHttpOverrides::install() {
     static MyHttpOverrides instance;
     // Corporate networks reach the update server only through their proxy.
     QNetworkProxyFactory::setUseSystemConfiguration(true);

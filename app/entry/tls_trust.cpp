@@ -15,8 +15,7 @@ const char* const trustedCertificateAssets[] = {
     ":/assets/trusted-certs/SectigoRSAOrganizationValidationSecureServerCA.crt",
 };
 
-QList<QSslCertificate> certificatesInFile(const QString& path)
-{
+QList<QSslCertificate> certificatesInFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -29,8 +28,7 @@ QList<QSslCertificate> certificatesInFile(const QString& path)
 
 } // namespace
 
-QList<QByteArray> readTrustedCertificateAssets()
-{
+QList<QByteArray> readTrustedCertificateAssets() {
     QList<QByteArray> certificates;
     for (const char* asset : trustedCertificateAssets) {
         QFile file(QString::fromLatin1(asset));
@@ -43,8 +41,7 @@ QList<QByteArray> readTrustedCertificateAssets()
     return certificates;
 }
 
-QList<QSslCertificate> platformRootCertificates()
-{
+QList<QSslCertificate> platformRootCertificates() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     const QString certFile = qEnvironmentVariable("SSL_CERT_FILE");
     const QString certDirs = qEnvironmentVariable("SSL_CERT_DIR");
@@ -64,8 +61,7 @@ QList<QSslCertificate> platformRootCertificates()
     return QSslConfiguration::systemCaCertificates();
 }
 
-void installTrustedCertificates(const QList<QByteArray>& certificatesInTableOrder)
-{
+void installTrustedCertificates(const QList<QByteArray>& certificatesInTableOrder) {
     // Qt drops its on-demand system roots once CA certificates are set explicitly, so the
     // platform's roots go into the set first.
     QList<QSslCertificate> trusted = platformRootCertificates();

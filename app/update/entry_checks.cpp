@@ -9,8 +9,7 @@ namespace {
 
 // Why `relative` (the entry's folder and name joined by "/") would leave the work directory, or
 // nullptr when it stays inside.
-const char* pathProblem(const QString& relative, bool colonAllowed)
-{
+const char* pathProblem(const QString& relative, bool colonAllowed) {
     if (relative.contains(QChar(0)))
         return "NUL karakteri içeriyor";
     if (relative.startsWith(QLatin1String("//")) || relative.startsWith(QLatin1String("\\\\")))
@@ -36,8 +35,7 @@ const char* pathProblem(const QString& relative, bool colonAllowed)
 
 } // namespace
 
-void checkEntryPath(const FileEntry& entry, bool colonAllowed)
-{
+void checkEntryPath(const FileEntry& entry, bool colonAllowed) {
     const QString path = QString::fromStdString(entry.path);
     const QString name = QString::fromStdString(entry.name);
     const QString relative = path.isEmpty() ? name : path + QLatin1Char('/') + name;
@@ -48,8 +46,7 @@ void checkEntryPath(const FileEntry& entry, bool colonAllowed)
     }
 }
 
-void checkEntryUrl(const FileEntry& entry)
-{
+void checkEntryUrl(const FileEntry& entry) {
     const QUrl url(QString::fromStdString(entry.url), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.isRelative() || url.host().isEmpty() ||

@@ -13,13 +13,11 @@ HttpClientFactory* g_installed = nullptr;
 
 } // namespace
 
-void HttpClientFactory::install(HttpClientFactory* factory)
-{
+void HttpClientFactory::install(HttpClientFactory* factory) {
     g_installed = factory;
 }
 
-HttpClientFactory& HttpClientFactory::current()
-{
+HttpClientFactory& HttpClientFactory::current() {
     static PlainHttpClientFactory plain;
     return g_installed ? *g_installed : plain;
 }

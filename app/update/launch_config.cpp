@@ -3,8 +3,7 @@
 #include <array>
 #include <utility>
 
-std::optional<LaunchConfig> launchConfigFor(const QString& osLabel)
-{
+std::optional<LaunchConfig> launchConfigFor(const QString& osLabel) {
     static const std::array<std::pair<const char*, LaunchConfig>, 3> launchConfigs = {{
         {"macos", {QStringLiteral("pelvoro2.app/Contents/MacOS/pelvoro2"), {}}},
         {"linux", {QStringLiteral("pelvoro2"), {}}},

@@ -7,8 +7,7 @@
 
 namespace {
 
-QByteArray charsetParameter(const QByteArray& contentType)
-{
+QByteArray charsetParameter(const QByteArray& contentType) {
     const QList<QByteArray> parts = contentType.split(';');
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QByteArray parameter = parts[i].trimmed();
@@ -25,16 +24,14 @@ QByteArray charsetParameter(const QByteArray& contentType)
 
 // Only real character set names count: Qt also accepts "System" and "Locale", which would make
 // the result depend on the machine.
-bool isUsableName(const QByteArray& name)
-{
+bool isUsableName(const QByteArray& name) {
     const QByteArray lower = name.toLower();
     return !name.isEmpty() && lower != "system" && lower != "locale";
 }
 
 } // namespace
 
-QString decodeManifestBody(const QByteArray& body, const QByteArray& contentType)
-{
+QString decodeManifestBody(const QByteArray& body, const QByteArray& contentType) {
     const QByteArray mediaType = contentType.split(';').value(0).trimmed().toLower();
     const QByteArray charset = charsetParameter(contentType);
 

@@ -3,31 +3,48 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <limits>
 
-QString logTimestamp(qint64 microsecondsSinceEpoch)
-{
-    // Floor division, so that times before 1970 still split into millisecond and remainder.
-    qint64 millis = microsecondsSinceEpoch / 1000;
-    qint64 micros = microsecondsSinceEpoch % 1000;
+QString logTimestamp(qint64 microsecondsSinceEpoch) {
+    // Floor division, so that times before 1970 still split into second and remainder.
+    qint64 seconds = microsecondsSinceEpoch / 1'000'000;
+    qint64 micros = microsecondsSinceEpoch % 1'000'000;
     if (micros < 0) {
-        micros += 1000;
-        --millis;
+        micros += 1'000'000;
+        --seconds;
     }
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
-    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    if (micros != 0)
-        text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
-    return text;
+    // The conversion to local time is the costly part, and a long check writes many lines per
+    // second: it is done once per second. (Zone offsets change only on whole seconds.)
+    static qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    static QString cachedText;
+    if (seconds != cachedSecond) {
+        cachedText = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime)
+                         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        cachedSecond = seconds;
+    }
+    const qint64 subMillisecond = micros % 1000;
+    char fraction[8];
+    const auto digits = [&](int at, qint64 value) {
+        fraction[at] = char('0' + value / 100);
+        fraction[at + 1] = char('0' + value / 10 % 10);
+        fraction[at + 2] = char('0' + value % 10);
+    };
+    fraction[0] = '.';
+    digits(1, micros / 1000);
+    int length = 4;
+    if (subMillisecond != 0) {
+        digits(4, subMillisecond);
+        length = 7;
+    }
+    return cachedText + QLatin1String(fraction, length);
 }
 
-QString currentLogTimestamp()
-{
+QString currentLogTimestamp() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return logTimestamp(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 
-QString SessionLog::open(const QString& workDir, const QString& osLabel)
-{
+QString SessionLog::open(const QString& workDir, const QString& osLabel) {
     const QString path = workDir + QStringLiteral("/updater.log");
     if (m_file.isOpen())
         m_file.close();
@@ -45,27 +62,23 @@ QString SessionLog::open(const QString& workDir, const QString& osLabel)
     return path;
 }
 
-void SessionLog::writeLine(const QString& text)
-{
+void SessionLog::writeLine(const QString& text) {
     const QString timestamp = currentLogTimestamp();
     if (m_file.isOpen())
         writeRaw(QLatin1Char('[') + timestamp + QStringLiteral("] ") + text);
 }
 
-void SessionLog::flush()
-{
+void SessionLog::flush() {
     if (m_file.isOpen())
         m_file.flush();
 }
 
-void SessionLog::close()
-{
+void SessionLog::close() {
     if (m_file.isOpen())
         m_file.close();
 }
 
-void SessionLog::writeRaw(const QString& line)
-{
+void SessionLog::writeRaw(const QString& line) {
     // QFile buffers: the bytes reach the file at the next flush or when the buffer fills.
     m_file.write((line + QLatin1Char('\n')).toUtf8());
 }

@@ -27,5 +27,9 @@ QString launchExecutablePath(const QString& workDir, const QString& executablePa
 // Downloaded files carry no execute permission on POSIX; gives it to the owner there.
 void prepareExecutable(const QString& path);
 
+// Moves `from` over `to`, replacing `to` when it exists. Returns the platform's error text, or an
+// empty text on success.
+QString replaceFile(const QString& from, const QString& to);
+
 // Whether ":" may appear in a file or folder name (on Windows it names an alternate data stream).
 bool colonAllowedInNames();

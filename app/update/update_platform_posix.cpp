@@ -6,13 +6,15 @@
 #include <QDir>
 #include <QFile>
 
-QString operatingSystemLabel()
-{
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+QString operatingSystemLabel() {
     return QStringLiteral("linux");
 }
 
-QString resolveWorkDir()
-{
+QString resolveWorkDir() {
     // XDG base directories: a relative or empty $XDG_DATA_HOME is to be ignored.
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
@@ -34,23 +36,27 @@ QString resolveWorkDir()
     return dir + QLatin1Char('/') + product;
 }
 
-ProgramCall archiveExpansionCall(const QString& archive, const QString& destination)
-{
-    return {QStringLiteral("unzip"), {QStringLiteral("-o"), archive, QStringLiteral("-d"), destination}};
+ProgramCall archiveExpansionCall(const QString& archive, const QString& destination) {
+    return {QStringLiteral("unzip"),
+            {QStringLiteral("-o"), archive, QStringLiteral("-d"), destination}};
 }
 
-QString launchExecutablePath(const QString& workDir, const QString& executablePath)
-{
+QString launchExecutablePath(const QString& workDir, const QString& executablePath) {
     return workDir + QLatin1Char('/') + executablePath;
 }
 
-void prepareExecutable(const QString& path)
-{
+void prepareExecutable(const QString& path) {
     QFile file(path);
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
-bool colonAllowedInNames()
-{
+bool colonAllowedInNames() {
     return true;
+}
+
+QString replaceFile(const QString& from, const QString& to) {
+    // rename() replaces the target in one step: readers see the old file or the new one.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + to;
+    return {};
 }

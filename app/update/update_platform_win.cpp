@@ -1,37 +1,38 @@
 #include "update_platform.h"
 
-#include "app_exception.h"
 #include "folder_name.h"
 #include "powershell_command.h"
 #include "win_paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+
+#include <optional>
+#include <string>
+
+#include <windows.h>
 
 namespace {
 
-QString versionFolderName(const wchar_t* key)
-{
+QString versionFolderName(const wchar_t* key) {
     const std::optional<std::u16string> value = executableVersionString(key);
     if (!value)
         return {};
     return QString::fromStdU16String(cleanFolderName(*value));
 }
 
-QString backslashed(QString path)
-{
+QString backslashed(QString path) {
     return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
 } // namespace
 
-QString operatingSystemLabel()
-{
+QString operatingSystemLabel() {
     return QStringLiteral("windows");
 }
 
-QString resolveWorkDir()
-{
+QString resolveWorkDir() {
     QString dir = QString::fromStdU16String(roamingAppDataPath());
     const QString company = versionFolderName(L"CompanyName");
     QString product = versionFolderName(L"ProductName");
@@ -42,24 +43,28 @@ QString resolveWorkDir()
     return dir + QLatin1Char('\\') + product;
 }
 
-ProgramCall archiveExpansionCall(const QString& archive, const QString& destination)
-{
+ProgramCall archiveExpansionCall(const QString& archive, const QString& destination) {
     const std::u16string command = expandArchiveCommand(backslashed(archive).toStdU16String(),
                                                         backslashed(destination).toStdU16String());
     return {QStringLiteral("powershell"),
             {QStringLiteral("-Command"), QString::fromStdU16String(command)}};
 }
 
-QString launchExecutablePath(const QString& workDir, const QString& executablePath)
-{
+QString launchExecutablePath(const QString& workDir, const QString& executablePath) {
     return workDir + QLatin1Char('\\') + backslashed(executablePath);
 }
 
-void prepareExecutable(const QString&)
-{
+void prepareExecutable(const QString&) {}
+
+bool colonAllowedInNames() {
+    return false;
 }
 
-bool colonAllowedInNames()
-{
-    return false;
+QString replaceFile(const QString& from, const QString& to) {
+    const QString source = QDir::toNativeSeparators(from);
+    const QString target = QDir::toNativeSeparators(to);
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(source.utf16()),
+                    reinterpret_cast<const wchar_t*>(target.utf16()), MOVEFILE_REPLACE_EXISTING))
+        return {};
+    return qt_error_string(static_cast<int>(GetLastError())) + QStringLiteral(": ") + to;
 }

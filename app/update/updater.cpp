@@ -4,6 +4,7 @@
 #include "entry_checks.h"
 #include "http_client_factory.h"
 #include "manifest_body.h"
+#include "partial_download.h"
 #include "product_config.h"
 #include "update_platform.h"
 #include "update_screen.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 
 #include <QCoro/QCoroTimer>
 
@@ -26,39 +26,45 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-QString qs(const std::string& utf8)
-{
+QString qs(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-void makeDirectory(const QString& path)
-{
+void makeDirectory(const QString& path) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
     if (error)
         throw PlatformException(error.message() + ": " + path.toStdString());
 }
 
-double fileStepProgress(std::size_t index, std::size_t count)
-{
+// The length of the regular file at `path`, if there is one: a single stat, since the check runs
+// for every entry of the manifest.
+std::optional<qint64> lengthOnDisk(const QString& path) {
+    std::error_code error;
+    const auto size =
+        std::filesystem::file_size(std::filesystem::path(path.toStdU16String()), error);
+    if (error)
+        return std::nullopt;
+    return static_cast<qint64>(size);
+}
+
+double fileStepProgress(std::size_t index, std::size_t count) {
     return 0.1 + 0.8 * static_cast<double>(index) / static_cast<double>(count);
 }
 
 } // namespace
 
-QString UpdaterOptions::defaultManifestUrl()
-{
+QString UpdaterOptions::defaultManifestUrl() {
     const QString fromEnvironment = qEnvironmentVariable("PELVORO_MANIFEST_URL");
-    return fromEnvironment.isEmpty() ? QStringLiteral(PELVORO_MANIFEST_URL_DEFAULT) : fromEnvironment;
+    return fromEnvironment.isEmpty() ? QStringLiteral(PELVORO_MANIFEST_URL_DEFAULT)
+                                     : fromEnvironment;
 }
 
 Updater::Updater(UpdateScreen& screen, UpdaterOptions options)
-    : m_screen(screen), m_options(std::move(options))
-{
-}
+    : m_screen(screen)
+    , m_options(std::move(options)) {}
 
-QCoro::Task<> Updater::startUpdateProcess()
-{
+QCoro::Task<> Updater::startUpdateProcess() {
     std::optional<QString> failure;
     try {
         setStatus(QStringLiteral("İşletim sistemi algılanıyor..."), 0);
@@ -96,6 +102,7 @@ QCoro::Task<> Updater::startUpdateProcess()
                 HttpClientFactory::current().createHttpClient());
             const std::vector<FileEntry>& files = selected->fileList;
             const std::size_t n = files.size();
+            QString createdDir;
             for (std::size_t i = 0; i < n; ++i) {
                 const FileEntry& e = files[i];
                 const QString name = qs(e.name);
@@ -104,39 +111,41 @@ QCoro::Task<> Updater::startUpdateProcess()
                 const QString targetDir =
                     e.path.empty() ? workDir : workDir + QLatin1Char('/') + qs(e.path);
                 const QString target = targetDir + QLatin1Char('/') + name;
-                makeDirectory(targetDir);
+                // Entries of one folder usually follow each other: create each folder once.
+                if (targetDir != createdDir) {
+                    makeDirectory(targetDir);
+                    createdDir = targetDir;
+                }
 
-                const QFileInfo existing(target);
-                const bool needsDownload = !existing.exists() || existing.size() != e.fileSize;
+                const std::optional<qint64> length = lengthOnDisk(target);
+                const bool needsDownload = !length || *length != e.fileSize;
                 if (needsDownload) {
                     setStatus(QStringLiteral("İndiriliyor: ") + name, fileStepProgress(i, n));
-                    // The bytes go to a temporary file beside the target, which replaces the
-                    // target only once it has passed the checks; the old file stays otherwise.
-                    std::unique_ptr<QSaveFile> file;
+                    // The bytes go to a part file beside the target, which replaces the target
+                    // only once it has passed the checks; the old file stays otherwise.
+                    PartialDownload download(target);
                     QByteArray digest;
+                    qint64 received = 0;
                     try {
-                        file = std::make_unique<QSaveFile>(target);
-                        if (!file->open(QIODevice::WriteOnly))
-                            throw PlatformException(file->errorString().toStdString());
-                        digest = co_await receiveInto(*client, e, *file);
+                        download.open();
+                        digest = co_await receiveInto(*client, e, download.file());
+                        received = download.finish();
                     } catch (const std::exception& downloadFailure) {
                         writeLog(QStringLiteral("Download hatası: ") +
                                  qs(failureText(downloadFailure)));
                         setStatus(QStringLiteral("İndirme başarısız: ") + name, 0);
                         throw;
                     }
-                    const qint64 received = file->size();
                     if (received != e.fileSize) {
-                        throw AppException(e.name + " boyut uyuşmazlığı. Beklenen: " +
-                                           std::to_string(e.fileSize) +
-                                           ", Alınan: " + std::to_string(received));
+                        throw AppException(
+                            e.name + " boyut uyuşmazlığı. Beklenen: " + std::to_string(e.fileSize) +
+                            ", Alınan: " + std::to_string(received));
                     }
                     if (e.sha256 && QByteArray::fromStdString(*e.sha256).toLower() != digest) {
                         throw AppException(e.name + " SHA-256 uyuşmazlığı. Beklenen: " + *e.sha256 +
                                            ", Alınan: " + digest.toStdString());
                     }
-                    if (!file->commit())
-                        throw PlatformException(file->errorString().toStdString() + ": " + e.name);
+                    download.commit();
 
                     if (name.endsWith(QLatin1String(".zip"))) {
                         setStatus(QStringLiteral("Açılıyor: ") + name, fileStepProgress(i, n));
@@ -144,8 +153,9 @@ QCoro::Task<> Updater::startUpdateProcess()
                     }
                 }
                 setFileProgress(0);
-                setStatus(needsDownload ? QStringLiteral("↓ ") + name + QStringLiteral(" indirildi.")
-                                        : QStringLiteral("✓ ") + name + QStringLiteral(" güncel."),
+                setStatus(needsDownload
+                              ? QStringLiteral("↓ ") + name + QStringLiteral(" indirildi.")
+                              : QStringLiteral("✓ ") + name + QStringLiteral(" güncel."),
                           fileStepProgress(i + 1, n));
             }
         }
@@ -181,26 +191,22 @@ QCoro::Task<> Updater::startUpdateProcess()
     }
 }
 
-void Updater::setStatus(const QString& text, double progress)
-{
+void Updater::setStatus(const QString& text, double progress) {
     writeLog(text);
     if (m_screen.isMounted())
         m_screen.showStatus(text, progress);
 }
 
-void Updater::setFileProgress(double value)
-{
+void Updater::setFileProgress(double value) {
     if (m_screen.isMounted())
         m_screen.setFileProgress(value);
 }
 
-QString Updater::getOperatingSystem() const
-{
+QString Updater::getOperatingSystem() const {
     return operatingSystemLabel();
 }
 
-QString Updater::getWorkDir() const
-{
+QString Updater::getWorkDir() const {
     const QString dir = m_options.workDir.isEmpty() ? resolveWorkDir() : m_options.workDir;
     // Longer paths are left to the caller, which reports the platform's own failure.
     if (dir.size() <= 260 && !QFileInfo::exists(dir))
@@ -208,24 +214,20 @@ QString Updater::getWorkDir() const
     return dir;
 }
 
-void Updater::openLog(const QString& workDir)
-{
+void Updater::openLog(const QString& workDir) {
     m_logPath = m_log.open(workDir, getOperatingSystem());
     if (m_screen.isMounted())
         m_screen.setLogPath(m_logPath);
 }
 
-void Updater::writeLog(const QString& text)
-{
+void Updater::writeLog(const QString& text) {
     m_log.writeLine(text);
 }
 
-void Updater::flushLog()
-{
+void Updater::flushLog() {
     m_log.flush();
 }
 
-void Updater::closeLog()
-{
+void Updater::closeLog() {
     m_log.close();
 }

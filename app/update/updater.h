@@ -12,7 +12,7 @@
 #include <chrono>
 
 class QNetworkAccessManager;
-class QSaveFile;
+class QFile;
 class UpdateScreen;
 
 struct UpdaterOptions {
@@ -65,9 +65,10 @@ private:
     };
 
     QCoro::Task<ManifestResponse> fetchManifest();
-    // Streams `entry`'s body into `file`; returns the SHA-256 of what was received.
+    // Streams `entry`'s body into `file`; returns the SHA-256 (hex) of what was received when
+    // the entry carries one to compare with, else an empty array.
     QCoro::Task<QByteArray> receiveInto(QNetworkAccessManager& client, const FileEntry& entry,
-                                        QSaveFile& file);
+                                        QFile& file);
     void setFileProgress(double value);
 
     UpdateScreen& m_screen;

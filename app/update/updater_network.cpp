@@ -8,7 +8,7 @@
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
+#include <QFile>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
@@ -26,8 +26,7 @@ struct DeleteLater {
 };
 using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
 
-QNetworkRequest getRequest(const QString& url)
-{
+QNetworkRequest getRequest(const QString& url) {
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -37,23 +36,21 @@ QNetworkRequest getRequest(const QString& url)
 
 // Qt reports HTTP error statuses as errors too. Those are answers, not failures: the caller looks
 // at the status code itself. Anything else (no connection, TLS, a body broken off) is a failure.
-bool transferFailed(const QNetworkReply& reply)
-{
+bool transferFailed(const QNetworkReply& reply) {
     const QNetworkReply::NetworkError error = reply.error();
     if (error == QNetworkReply::NoError)
         return false;
     const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    const bool statusError = (error >= QNetworkReply::ContentAccessDenied &&
-                              error <= QNetworkReply::UnknownContentError) ||
-                             (error >= QNetworkReply::InternalServerError &&
-                              error <= QNetworkReply::UnknownServerError);
+    const bool statusError =
+        (error >= QNetworkReply::ContentAccessDenied &&
+         error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
     return !(answered && statusError);
 }
 
 } // namespace
 
-QCoro::Task<Updater::ManifestResponse> Updater::fetchManifest()
-{
+QCoro::Task<Updater::ManifestResponse> Updater::fetchManifest() {
     QNetworkRequest request = getRequest(m_options.manifestUrl);
     // A CDN may otherwise hand out a stale manifest long after a release.
     request.setRawHeader("Cache-Control", "no-cache");
@@ -92,8 +89,7 @@ QCoro::Task<Updater::ManifestResponse> Updater::fetchManifest()
 }
 
 QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, const FileEntry& entry,
-                                             QSaveFile& file)
-{
+                                             QFile& file) {
     const ReplyPointer reply(client.get(getRequest(QString::fromStdString(entry.url))));
     // A small read buffer keeps memory flat whatever the file size, and measured fastest.
     reply->setReadBufferSize(chunkSize);
@@ -113,6 +109,8 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &headLimit, &QTimer::stop);
     headLimit.start(m_options.responseHeadLimit);
 
+    // Hashing costs as much as the transfer itself: only when there is a digest to compare with.
+    const bool hashWanted = entry.sha256.has_value();
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
     const auto drain = [&] {
@@ -125,7 +123,8 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
                 reply->abort();
                 return;
             }
-            hash.addData(chunk);
+            if (hashWanted)
+                hash.addData(chunk);
             received += chunk.size();
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             const qint64 expected = length.isValid() ? length.toLongLong() : entry.fileSize;
@@ -144,7 +143,5 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
         throw PlatformException(writeError.toStdString());
     if (transferFailed(*reply))
         throw PlatformException(reply->errorString().toStdString());
-    if (!file.flush())
-        throw PlatformException(file.errorString().toStdString());
-    co_return hash.result().toHex();
+    co_return hashWanted ? hash.result().toHex() : QByteArray();
 }

@@ -9,8 +9,7 @@
 
 #include <QCoro/QCoroProcess>
 
-QCoro::Task<> Updater::extractZip(const QString& archive, const QString& destination)
-{
+QCoro::Task<> Updater::extractZip(const QString& archive, const QString& destination) {
     writeLog(QStringLiteral("Extracting: ") + archive + QStringLiteral(" → ") + destination);
     const ProgramCall call = archiveExpansionCall(archive, destination);
 
@@ -29,8 +28,7 @@ QCoro::Task<> Updater::extractZip(const QString& archive, const QString& destina
     writeLog(QStringLiteral("Extraction tamamlandı: ") + archive);
 }
 
-QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, const QString& workDir)
-{
+QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, const QString& workDir) {
     const QString executable = launchExecutablePath(workDir, config.executablePath);
     if (!QFileInfo::exists(executable))
         throw AppException("Çalıştırılabilir dosya bulunamadı: " + executable.toStdString());
@@ -41,7 +39,8 @@ QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, const QStrin
     // A process object, not the static call: only so do the child's standard streams stay
     // unconnected to ours.
     QProcess process;
-    process.setProgram(executable);
+    // Absolute, since the child resolves a relative program path inside its new working folder.
+    process.setProgram(QFileInfo(executable).absoluteFilePath());
     process.setArguments(config.arguments);
     process.setWorkingDirectory(workDir);
     process.setStandardInputFile(QProcess::nullDevice());

@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""Download benchmarks of the update engine against nginx over HTTPS, with curl as the peer.
+
+  (a) one large file to disk: transfer throughput ours/curl, CPU seconds per GiB, peak memory
+  (b) 2,000 files of 8 KiB: total time ours/curl (one curl process, one connection, sequential)
+  (c) the check phase with 100,000 up-to-date entries: time to "Tüm dosyalar doğrulandı.",
+      with `find` over the same files as the peer
+
+Starts its own nginx on 127.0.0.1 with its own configuration and throwaway CA (installing the
+Debian package when missing) and stops it by PID. Runs ours and the peer alternately.
+
+  bench/download_bench.py [--build build] [--rounds 3] [--big-mib 1024] [--only abc]
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+
+
+def ensure_nginx():
+    for candidate in ("nginx", "/usr/sbin/nginx"):
+        found = shutil.which(candidate)
+        if found:
+            return found
+    subprocess.run(["apt-get", "-o", "DPkg::Lock::Timeout=600", "install", "-y",
+                    "--no-install-recommends", "nginx"], check=True,
+                   env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    # The package starts a system instance; ours runs on its own port, so it is left alone.
+    return shutil.which("nginx") or "/usr/sbin/nginx"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def measured(command, env=None, stdout_file=None):
+    """Runs `command`; returns wall seconds, CPU seconds, peak RSS in KiB and its output."""
+    out = open(stdout_file, "w+") if stdout_file else subprocess.PIPE
+    start = time.perf_counter()
+    process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.PIPE, text=True)
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if stdout_file:
+        out.seek(0)
+        text = out.read()
+        out.close()
+    else:
+        text = process.stdout.read()
+    errors = process.stderr.read()
+    if process.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s %s" % (command[0], process.returncode, text, errors))
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, text
+
+
+def events(text):
+    result = {}
+    for line in text.splitlines():
+        parts = line.split(" ", 1)
+        if len(parts) == 2:
+            result[parts[0]] = parts[1]
+    if "failure" in result:
+        raise RuntimeError("update run failed: " + result["failure"])
+    return result
+
+
+def write_manifest(path, entries):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump({"osFileList": [{"os": "linux", "fileList": entries, "runCommands": []}]}, f)
+
+
+def place_application(work):
+    os.makedirs(work, exist_ok=True)
+    shutil.copy("/bin/true", os.path.join(work, "pelvoro2"))
+
+
+class Nginx:
+    def __init__(self, nginx, root, certs, prefix):
+        self.port = free_port()
+        os.makedirs(prefix, exist_ok=True)
+        conf = os.path.join(prefix, "nginx.conf")
+        with open(conf, "w") as f:
+            f.write("""
+worker_processes 1;
+daemon off;
+user root;
+pid %(p)s/nginx.pid;
+error_log %(p)s/error.log;
+events { worker_connections 256; }
+http {
+    access_log off;
+    sendfile on;
+    keepalive_requests 100000;
+    client_body_temp_path %(p)s/body;
+    proxy_temp_path %(p)s/proxy;
+    fastcgi_temp_path %(p)s/fastcgi;
+    uwsgi_temp_path %(p)s/uwsgi;
+    scgi_temp_path %(p)s/scgi;
+    types { application/json json; }
+    default_type application/octet-stream;
+    server {
+        listen 127.0.0.1:%(port)d ssl;
+        ssl_certificate %(c)s/server.pem;
+        ssl_certificate_key %(c)s/server.key;
+        root %(root)s;
+    }
+}
+""" % {"p": prefix, "port": self.port, "c": certs, "root": root})
+        self.process = subprocess.Popen([nginx, "-p", prefix, "-c", conf])
+        for _ in range(100):
+            try:
+                socket.create_connection(("127.0.0.1", self.port), 0.1).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise RuntimeError("nginx did not start")
+
+    def url(self, path):
+        return "https://127.0.0.1:%d/%s" % (self.port, path)
+
+    def stop(self):
+        self.process.send_signal(signal.SIGQUIT)
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def bench_large(server, tmp, driver, env, rounds, size):
+    www = os.path.join(server.root, "big.bin")
+    with open(www, "wb") as f:
+        f.truncate(size)
+    write_manifest(os.path.join(server.root, "big.json"),
+                   [{"name": "big.bin", "fileSize": size, "path": "", "url": server.url("big.bin")}])
+    work = os.path.join(tmp, "work_a")
+    place_application(work)
+    curl_out = os.path.join(tmp, "curl_a.bin")
+    ours, peer = [], []
+    for _ in range(rounds):
+        target = os.path.join(work, "big.bin")
+        if os.path.exists(target):
+            os.remove(target)
+        wall, cpu, rss, text = measured([driver, server.url("big.json"), work], env=env)
+        e = events(text)
+        transfer = float(e["files_verified"]) - float(e["first_download_started"])
+        ours.append((transfer, wall, cpu, rss))
+        if os.path.exists(curl_out):
+            os.remove(curl_out)
+        wall, cpu, rss, text = measured(["curl", "-sS", "--fail", "--cacert", env["SSL_CERT_FILE"],
+                                         "-o", curl_out, "-w", "%{time_total}",
+                                         server.url("big.bin")])
+        peer.append((float(text), wall, cpu, rss))
+    gib = size / 2**30
+    mib = size / 2**20
+    o_t, c_t = median([r[0] for r in ours]), median([r[0] for r in peer])
+    print("(a) %.0f MiB to disk, %d rounds, medians" % (mib, rounds))
+    print("    ours: %.1f MiB/s (transfer %.2f s, process %.2f s), CPU %.2f s/GiB, peak RSS %.1f MiB"
+          % (mib / o_t, o_t, median([r[1] for r in ours]), median([r[2] for r in ours]) / gib,
+             max(r[3] for r in ours) / 1024))
+    print("    curl: %.1f MiB/s (transfer %.2f s, process %.2f s), CPU %.2f s/GiB, peak RSS %.1f MiB"
+          % (mib / c_t, c_t, median([r[1] for r in peer]), median([r[2] for r in peer]) / gib,
+             max(r[3] for r in peer) / 1024))
+    print("    throughput ratio ours/curl: %.2f  (target >= 0.9; peak memory target < 64 MiB)"
+          % (c_t / o_t))
+    os.remove(www)
+
+
+def bench_small(server, tmp, driver, env, rounds, count):
+    folder = os.path.join(server.root, "small")
+    os.makedirs(folder, exist_ok=True)
+    entries = []
+    block = os.urandom(8192)
+    for i in range(count):
+        name = "f%05d.bin" % i
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(block)
+        entries.append({"name": name, "fileSize": 8192, "path": "small",
+                        "url": server.url("small/" + name)})
+    write_manifest(os.path.join(server.root, "small.json"), entries)
+    work = os.path.join(tmp, "work_b")
+    place_application(work)
+    curl_dir = os.path.join(tmp, "curl_b")
+    config = os.path.join(tmp, "curl_b.cfg")
+    with open(config, "w") as f:
+        for e in entries:
+            f.write('url = "%s"\noutput = "%s/%s"\n' % (e["url"], curl_dir, e["name"]))
+    ours, ours_loop, peer = [], [], []
+    for _ in range(rounds):
+        shutil.rmtree(os.path.join(work, "small"), ignore_errors=True)
+        wall, _, _, text = measured([driver, server.url("small.json"), work], env=env)
+        e = events(text)
+        ours.append(wall)
+        ours_loop.append(float(e["files_verified"]) - float(e["manifest_loaded"]))
+        shutil.rmtree(curl_dir, ignore_errors=True)
+        os.makedirs(curl_dir)
+        wall, _, _, _ = measured(["curl", "-sS", "--fail", "--cacert", env["SSL_CERT_FILE"],
+                                  "-K", config])
+        peer.append(wall)
+    print("(b) %d files of 8 KiB, %d rounds, medians" % (count, rounds))
+    print("    ours: process %.2f s (file loop alone %.2f s); curl (one process, one connection,"
+          " sequential): %.2f s" % (median(ours), median(ours_loop), median(peer)))
+    print("    time ratio ours/curl: %.2f (process), %.2f (file loop)  (target <= 1.5)"
+          % (median(ours) / median(peer), median(ours_loop) / median(peer)))
+
+
+def bench_check(server, tmp, driver, env, rounds, count):
+    work = os.path.join(tmp, "work_c")
+    place_application(work)
+    entries = []
+    for i in range(count):
+        folder = "d%03d" % (i // 1000)
+        name = "f%06d.txt" % i
+        os.makedirs(os.path.join(work, folder), exist_ok=True)
+        with open(os.path.join(work, folder, name), "wb") as f:
+            f.write(b"x")
+        entries.append({"name": name, "fileSize": 1, "path": folder,
+                        "url": server.url("unused/" + name)})
+    write_manifest(os.path.join(server.root, "check.json"), entries)
+    loaded, requested, peer = [], [], []
+    for _ in range(rounds):
+        log = os.path.join(work, "updater.log")
+        if os.path.exists(log):
+            os.remove(log)
+        _, _, _, text = measured([driver, server.url("check.json"), work], env=env)
+        e = events(text)
+        loaded.append(float(e["files_verified"]) - float(e["manifest_loaded"]))
+        requested.append(float(e["files_verified"]) - float(e["manifest_requested"]))
+        wall, _, _, _ = measured(["find", work, "-type", "f", "-printf", "%s\n"],
+                                 stdout_file=os.path.join(tmp, "find.out"))
+        peer.append(wall)
+    print("(c) check phase, %d up-to-date entries, %d rounds, medians" % (count, rounds))
+    print("    ours: manifest parsed -> verified %.3f s; request sent -> verified %.3f s"
+          " (includes the %.1f MB download and parsing)"
+          % (median(loaded), median(requested), os.path.getsize(
+              os.path.join(server.root, "check.json")) / 1e6))
+    print("    find over the same files: %.3f s; ratio ours/find %.2f  (target: under 1 s)"
+          % (median(peer), median(loaded) / median(peer)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(REPO, "build"))
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--big-mib", type=int, default=1024)
+    parser.add_argument("--small", type=int, default=2000)
+    parser.add_argument("--entries", type=int, default=100000)
+    parser.add_argument("--only", default="abc")
+    args = parser.parse_args()
+
+    driver = os.path.join(args.build, "bench", "updater_bench_driver")
+    if not os.access(driver, os.X_OK):
+        sys.exit("build the project first: %s is missing" % driver)
+    nginx = ensure_nginx()
+    tmp = tempfile.mkdtemp(prefix="download-bench-")
+    server = None
+    try:
+        certs = os.path.join(tmp, "certs")
+        subprocess.run(["bash", os.path.join(REPO, "tests/support/make_test_certs.sh"), certs],
+                       check=True, stdout=subprocess.DEVNULL)
+        root = os.path.join(tmp, "www")
+        os.makedirs(root)
+        server = Nginx(nginx, root, certs, os.path.join(tmp, "nginx"))
+        server.root = root
+        env = dict(os.environ, SSL_CERT_FILE=os.path.join(certs, "ca.pem"))
+        env.pop("SSL_CERT_DIR", None)
+        print("nginx %d on 127.0.0.1:%d, %d CPUs (shared machine: figures vary with other load)"
+              % (server.process.pid, server.port, os.cpu_count()))
+        if "a" in args.only:
+            bench_large(server, tmp, driver, env, args.rounds, args.big_mib * 2**20)
+        if "b" in args.only:
+            bench_small(server, tmp, driver, env, args.rounds, args.small)
+        if "c" in args.only:
+            bench_check(server, tmp, driver, env, args.rounds, args.entries)
+    finally:
+        if server:
+            server.stop()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

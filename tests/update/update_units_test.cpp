@@ -1,0 +1,192 @@
+// Pure parts of the update engine: entry checks, manifest body decoding, log timestamps, the
+// launch table and the session log file.
+#include "app_exception.h"
+#include "entry_checks.h"
+#include "launch_config.h"
+#include "manifest_body.h"
+#include "session_log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FileEntry entry(const std::string& path, const std::string& name,
+                const std::string& url = "https://example.com/f") {
+    FileEntry e;
+    e.name = name;
+    e.path = path;
+    e.url = url;
+    return e;
+}
+
+QStringList fileLines(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.takeLast(), QString()); // every line ends with "\n"
+    return lines;
+}
+
+} // namespace
+
+TEST(EntryChecks, PathsMustStayInsideTheWorkDirectory) {
+    struct Row {
+        std::string path, name;
+        bool colonAllowed;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"", "a.txt", false, true},
+        {"lib/sub", "a.txt", false, true},
+        {"lib\\sub", "a..b.txt", false, true},
+        {"..", "a.txt", true, false},
+        {"lib/../..", "a.txt", true, false},
+        {"lib\\..\\x", "a.txt", true, false},
+        {"", "..", true, false},
+        {"/etc", "passwd", true, false},
+        {"\\Windows", "a.txt", true, false},
+        {"//server/share", "a.txt", true, false},
+        {"\\\\server\\share", "a.txt", true, false},
+        {"C:", "a.txt", true, false},
+        {"c:/x", "a.txt", true, false},
+        {"", "a.txt:stream", false, false},
+        {"", "a.txt:stream", true, true},
+        {"lib//x", "a.txt", true, false},
+        {"lib/", "a.txt", true, false},
+        {"", "", true, false},
+        {"lib", std::string("a\0b", 3), true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path + " | " + r.name);
+        if (r.accepted) {
+            EXPECT_NO_THROW(checkEntryPath(entry(r.path, r.name), r.colonAllowed));
+        } else {
+            try {
+                checkEntryPath(entry(r.path, r.name), r.colonAllowed);
+                ADD_FAILURE() << "accepted";
+            } catch (const AppException& e) {
+                EXPECT_NE(std::string(e.what()).find("Güvenli olmayan dosya yolu reddedildi: "),
+                          std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(EntryChecks, OnlyHttpAndHttpsUrls) {
+    const std::pair<std::string, bool> rows[] = {
+        {"https://h.example/app/a.txt", true},
+        {"http://h.example:8080/a%20b.txt", true},
+        {"HTTPS://h.example/a b.txt", true},
+        {"file:///etc/passwd", false},
+        {"ftp://h.example/a", false},
+        {"/relative/a.txt", false},
+        {"https:///nohost", false},
+        {"", false},
+    };
+    for (const auto& [url, accepted] : rows) {
+        SCOPED_TRACE(url);
+        if (accepted)
+            EXPECT_NO_THROW(checkEntryUrl(entry("", "a", url)));
+        else
+            EXPECT_THROW(checkEntryUrl(entry("", "a", url)), AppException);
+    }
+}
+
+TEST(ManifestBody, CharsetRules) {
+    const QByteArray utf8 = "{\"n\":\"Ürün\"}";
+    const QByteArray latin1 = QString::fromUtf8(utf8).toLatin1();
+    const QString text = QString::fromUtf8(utf8);
+    const QString utf8ReadAsLatin1 = QString::fromLatin1(utf8);
+    struct Row {
+        QByteArray contentType, body;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"application/json", utf8, text},
+        {"Application/JSON", utf8, text},
+        {"application/json; charset=utf-8", utf8, text},
+        {"text/plain;charset=\"UTF-8\"", utf8, text},
+        {"text/plain; Charset=ISO-8859-1", latin1, text},
+        {"application/json; charset=iso-8859-1", latin1, text},
+        {"text/plain", utf8, utf8ReadAsLatin1},
+        {"", utf8, utf8ReadAsLatin1},
+        {"application/json; charset=no-such-set", utf8, utf8ReadAsLatin1},
+        {"application/json; charset=System", utf8, utf8ReadAsLatin1},
+        {"application/octet-stream", utf8, utf8ReadAsLatin1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.contentType.toStdString());
+        EXPECT_EQ(decodeManifestBody(r.body, r.contentType), r.expected);
+    }
+    // Bytes that are not valid in the chosen set fail, including a sequence cut off at the end.
+    EXPECT_THROW(decodeManifestBody(latin1, "application/json"), AppException);
+    EXPECT_THROW(decodeManifestBody(utf8.left(utf8.indexOf('\xc3') + 1), "application/json"),
+                 AppException);
+}
+
+TEST(SessionLog, TimestampShowsMicrosecondsOnlyWhenNotZero) {
+    const QDateTime local(QDate(2025, 3, 7), QTime(9, 5, 3, 120), Qt::LocalTime);
+    const qint64 micros = local.toMSecsSinceEpoch() * 1000;
+    EXPECT_EQ(logTimestamp(micros), QStringLiteral("2025-03-07T09:05:03.120"));
+    EXPECT_EQ(logTimestamp(micros + 45), QStringLiteral("2025-03-07T09:05:03.120045"));
+    EXPECT_EQ(logTimestamp(micros + 999), QStringLiteral("2025-03-07T09:05:03.120999"));
+    const QDateTime evening(QDate(2024, 12, 31), QTime(23, 59, 59, 999), Qt::LocalTime);
+    EXPECT_EQ(logTimestamp(evening.toMSecsSinceEpoch() * 1000 + 1),
+              QStringLiteral("2024-12-31T23:59:59.999001"));
+}
+
+TEST(SessionLog, AppendsSessionsAndDropsLinesWhileClosed) {
+    QTemporaryDir dir;
+    SessionLog log;
+    log.writeLine(QStringLiteral("before open"));
+    EXPECT_EQ(log.open(dir.path(), QStringLiteral("linux")), dir.path() + "/updater.log");
+    log.writeLine(QStringLiteral("bir satır"));
+    log.close();
+    log.writeLine(QStringLiteral("after close"));
+    log.open(dir.path(), QStringLiteral("linux"));
+    log.writeLine(QStringLiteral("ikinci"));
+    log.flush();
+
+    const QStringList lines = fileLines(dir.path() + "/updater.log");
+    ASSERT_EQ(lines.size(), 12);
+    const QString rule(50, QChar(0x2550));
+    const QRegularExpression session(QRegularExpression::anchoredPattern(
+        "Session: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?  \\|  OS: linux"));
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        "\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?\\] (.*)"));
+    for (int first : {0, 6}) {
+        EXPECT_EQ(lines[first], QString());
+        EXPECT_EQ(lines[first + 1], rule);
+        EXPECT_TRUE(session.match(lines[first + 2]).hasMatch()) << lines[first + 2].toStdString();
+        EXPECT_EQ(lines[first + 3], "WorkDir: " + dir.path());
+        EXPECT_EQ(lines[first + 4], rule);
+    }
+    EXPECT_EQ(line.match(lines[5]).captured(2), QStringLiteral("bir satır"));
+    EXPECT_EQ(line.match(lines[11]).captured(2), QStringLiteral("ikinci"));
+}
+
+TEST(SessionLog, AFailedOpenIsHarmless) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("updater.log")); // a folder where the file should be
+    SessionLog log;
+    EXPECT_EQ(log.open(dir.path(), QStringLiteral("linux")), dir.path() + "/updater.log");
+    EXPECT_FALSE(log.isOpen());
+    log.writeLine(QStringLiteral("lost"));
+    log.flush();
+    log.close();
+}
+
+TEST(LaunchTable, Entries) {
+    EXPECT_EQ(launchConfigFor("windows")->executablePath, QStringLiteral("pelvoro2.exe"));
+    EXPECT_EQ(launchConfigFor("linux")->executablePath, QStringLiteral("pelvoro2"));
+    EXPECT_EQ(launchConfigFor("macos")->executablePath,
+              QStringLiteral("pelvoro2.app/Contents/MacOS/pelvoro2"));
+    EXPECT_TRUE(launchConfigFor("linux")->arguments.isEmpty());
+    EXPECT_FALSE(launchConfigFor("Windows").has_value());
+}
