@@ -10,7 +10,10 @@ cmake --build build --target ui_idle_bench velmorant_updater >/dev/null
 bench=build/bench/ui_idle/ui_idle_bench
 
 value() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
-ratio() { python3 -c "import sys; a, b = map(float, sys.argv[1:]); print(f'{a / b:.1f}' if b > 0 else 'n/a')" "$1" "$2"; }
+ratio() {
+    python3 -c "import sys; a, b = map(float, sys.argv[1:]); print(f'{a / b:.1f}' if b > 0 else 'n/a')" \
+        "$1" "$2"
+}
 
 echo "== CPU-seconds per wall-second over ${seconds} s"
 declare -A cpu
@@ -29,7 +32,8 @@ for platform in offscreen xcb; do
             after=$(awk '{print $14 + $15}' "/proc/$xvfb_pid/stat")
             kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true
             ticks=$(getconf CLK_TCK)
-            xvfb_cpu=$(python3 -c "print(f'{($after - $before) / $ticks / ($seconds + 3):.4f}')")
+            xvfb_cpu=$(python3 -c \
+                "print(f'{($after - $before) / $ticks / ($seconds + 3):.4f}')")
         fi
         cpu[$platform.$mode]=$(echo "$line" | value cpu_s_per_s)
         printf '%-9s %-8s %s%s\n' "$platform" "$mode" "$line" \

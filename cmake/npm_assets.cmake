@@ -1,7 +1,8 @@
-# Installs the fonts and icons listed in assets/fonts.txt from npm into the build folder at configure
-# time; app/ui compiles the ones present into the program as Qt resources. `npm pack` fetches the package
-# tarball without running any install script; only the listed files are unpacked. Without npm or a
-# network none are compiled in and the program uses the system font and its own glyphs.
+# Installs the fonts and icons listed in assets/fonts.txt from npm into the build folder at
+# configure time; app/ui compiles the ones present into the program as Qt resources. `npm pack`
+# fetches the package tarball without running any install script; only the listed files are
+# unpacked. Without npm or a network none are compiled in and the program uses the system font and
+# its own glyphs.
 set(NPM_ASSETS_DIR ${CMAKE_BINARY_DIR}/npm-assets)
 
 file(MAKE_DIRECTORY ${NPM_ASSETS_DIR}/files)

@@ -12,15 +12,13 @@ Q_LOGGING_CATEGORY(lcEngine, "pelvoro.engine", QtWarningMsg)
 FirstFrameWatch::FirstFrameWatch(QWidget* window, QElapsedTimer sinceStart)
     : QObject(window)
     , m_window(window)
-    , m_sinceStart(sinceStart)
-{
+    , m_sinceStart(sinceStart) {
     // Widgets draw a top-level window's frame while Qt handles its expose or update request.
     window->winId();
     window->windowHandle()->installEventFilter(this);
 }
 
-bool FirstFrameWatch::eventFilter(QObject* watched, QEvent* event)
-{
+bool FirstFrameWatch::eventFilter(QObject* watched, QEvent* event) {
     const bool drawing = event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest;
     if (watched == m_window->windowHandle() && drawing && m_window->windowHandle()->isExposed()) {
         watched->removeEventFilter(this);

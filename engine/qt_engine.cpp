@@ -9,21 +9,18 @@
 
 QtEngine::QtEngine(int& argc, char** argv)
     : m_argc(argc)
-    , m_argv(argv)
-{
+    , m_argv(argv) {
     m_sinceStart.start();
 }
 
 QtEngine::~QtEngine() = default;
 
-void QtEngine::initialiseToolkit()
-{
+void QtEngine::initialiseToolkit() {
     if (!m_application)
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
 }
 
-int QtEngine::run(QWidget* root)
-{
+int QtEngine::run(QWidget* root) {
     initialiseToolkit();
     root->setWindowTitle(windowTitle());
     root->resize(windowSize());

@@ -59,7 +59,9 @@ else
     xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
         "$program" & pid=$!
         sleep "${DEMO_SCREENSHOT_DELAY:-2.4}"
-        if command -v import >/dev/null; then import -window root "$shot" && echo "screenshot: $shot"; fi
+        if command -v import >/dev/null; then
+            import -window root "$shot" && echo "screenshot: $shot"
+        fi
         wait $pid' || rc=$?
 fi
 echo "== Updater exit code: $rc"

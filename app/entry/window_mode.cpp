@@ -7,8 +7,7 @@
 
 #include <exception>
 
-int runWindowMode(const QStringList& arguments, UiEngine& engine)
-{
+int runWindowMode(const QStringList& arguments, UiEngine& engine) {
     Q_UNUSED(arguments);
     engine.initialiseToolkit();
 

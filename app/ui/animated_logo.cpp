@@ -12,27 +12,23 @@
 #include <cmath>
 
 namespace {
-QRectF cardRect()
-{
+QRectF cardRect() {
     return QRectF(-UiStyle::cardWidth / 2.0, -UiStyle::cardHeight / 2.0, UiStyle::cardWidth,
                   UiStyle::cardHeight);
 }
 
-QRectF contentRect()
-{
+QRectF contentRect() {
     const double inset = UiStyle::cardBorderWidth;
     return cardRect().adjusted(inset, inset, -inset, -inset);
 }
 
 // The images sit centred inside a 16 px margin of the content area.
-QRectF imageBox()
-{
+QRectF imageBox() {
     const double m = UiStyle::logoImageMargin;
     return contentRect().adjusted(m, m, -m, -m);
 }
 
-QPainterPath contentPath()
-{
+QPainterPath contentPath() {
     QPainterPath path;
     path.addRoundedRect(contentRect(), UiStyle::cardClipRadius, UiStyle::cardClipRadius);
     return path;
@@ -41,8 +37,7 @@ QPainterPath contentPath()
 
 AnimatedLogo::AnimatedLogo(QStringList logoAssets, QWidget* parent)
     : QWidget(parent)
-    , m_assets(std::move(logoAssets))
-{
+    , m_assets(std::move(logoAssets)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     for (int i = 0; i < m_assets.size(); ++i) {
         // No movement on first display: the shown entry starts fully visible.
@@ -60,19 +55,16 @@ AnimatedLogo::AnimatedLogo(QStringList logoAssets, QWidget* parent)
 
 AnimatedLogo::~AnimatedLogo() = default;
 
-QString AnimatedLogo::assetPath(const QString& key)
-{
+QString AnimatedLogo::assetPath(const QString& key) {
     return QStringLiteral(":/") + key;
 }
 
-QStringList AnimatedLogo::defaultAssets()
-{
+QStringList AnimatedLogo::defaultAssets() {
     return {QStringLiteral("assets/images/velmorant_logo_transparent_2688_1242.webp")};
 }
 
 void AnimatedLogo::setValues(double opacity, double scale, double pulse, double glow,
-                             double scanLine)
-{
+                             double scanLine) {
     m_opacityValue = opacity;
     m_scale = scale;
     m_pulse = pulse;
@@ -84,18 +76,19 @@ void AnimatedLogo::setValues(double opacity, double scale, double pulse, double 
     m_lastBounds = bounds;
 }
 
-QRect AnimatedLogo::drawnBounds() const
-{
+QRect AnimatedLogo::drawnBounds() const {
     if (m_glowLayer.isNull())
         return rect();
     const double factor = m_scale * m_pulse;
     const QRectF glow(m_glowOrigin * factor, m_glowLayer.deviceIndependentSize() * factor);
     const QRectF card(cardRect().topLeft() * factor, cardRect().size() * factor);
-    return glow.united(card).translated(QRectF(rect()).center()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    return glow.united(card)
+        .translated(QRectF(rect()).center())
+        .toAlignedRect()
+        .adjusted(-2, -2, 2, 2);
 }
 
-void AnimatedLogo::setLogoIndex(int index)
-{
+void AnimatedLogo::setLogoIndex(int index) {
     if (index == m_logoIndex)
         return;
     m_logoIndex = index;
@@ -110,19 +103,16 @@ void AnimatedLogo::setLogoIndex(int index)
     }
 }
 
-double AnimatedLogo::entryOpacity(int i) const
-{
+double AnimatedLogo::entryOpacity(int i) const {
     return m_opacity.at(size_t(i));
 }
 
-bool AnimatedLogo::entryIsFallback(int i)
-{
+bool AnimatedLogo::entryIsFallback(int i) {
     decodeImages(m_fittedRatio > 0 ? m_fittedRatio : devicePixelRatioF());
     return m_fitted.at(size_t(i)).isNull();
 }
 
-void AnimatedLogo::decodeImages(qreal ratio)
-{
+void AnimatedLogo::decodeImages(qreal ratio) {
     if (m_fittedRatio == ratio)
         return;
     m_fittedRatio = ratio;
@@ -140,11 +130,12 @@ void AnimatedLogo::decodeImages(qreal ratio)
     }
 }
 
-QColor AnimatedLogo::borderColor(double glow)
-{
+QColor AnimatedLogo::borderColor(double glow) {
     const QColor from = QColor::fromRgba(UiStyle::cardBorderFrom);
     const QColor to = QColor::fromRgba(UiStyle::cardBorderTo);
-    auto lerp = [glow](int a, int b) { return qBound(0, qRound(a + (b - a) * glow), 255); };
+    auto lerp = [glow](int a, int b) {
+        return qBound(0, qRound(a + (b - a) * glow), 255);
+    };
     return QColor(lerp(from.red(), to.red()), lerp(from.green(), to.green()),
                   lerp(from.blue(), to.blue()), lerp(from.alpha(), to.alpha()));
 }
@@ -156,8 +147,7 @@ constexpr int glowSteps = 200;
 constexpr int maxCachedScales = 24;
 } // namespace
 
-void AnimatedLogo::ensureCaches()
-{
+void AnimatedLogo::ensureCaches() {
     const qreal ratio = devicePixelRatioF();
     if (m_cacheRatio != ratio) {
         m_cacheRatio = ratio;
@@ -169,8 +159,8 @@ void AnimatedLogo::ensureCaches()
             BlurredShadow::render(disc, cyan, UiStyle::glowBlur, UiStyle::glowSpread, ratio);
         QPainterPath card;
         card.addRoundedRect(cardRect(), UiStyle::cardRadius, UiStyle::cardRadius);
-        const BlurredShadow cardShadow = BlurredShadow::render(
-            card, cyan, UiStyle::cardShadowBlur, UiStyle::cardShadowSpread, ratio);
+        const BlurredShadow cardShadow = BlurredShadow::render(card, cyan, UiStyle::cardShadowBlur,
+                                                               UiStyle::cardShadowSpread, ratio);
 
         const QRectF glowArea(glow.origin(), glow.pixmap().deviceIndependentSize());
         const QRectF cardArea(cardShadow.origin(), cardShadow.pixmap().deviceIndependentSize());
@@ -203,8 +193,7 @@ void AnimatedLogo::ensureCaches()
     }
 }
 
-void AnimatedLogo::renderContent(QPainter& painter) const
-{
+void AnimatedLogo::renderContent(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(UiStyle::cardFill));
     painter.drawRoundedRect(cardRect(), UiStyle::cardRadius, UiStyle::cardRadius);
@@ -221,14 +210,14 @@ void AnimatedLogo::renderContent(QPainter& painter) const
             continue;
         }
         const QSizeF fitted = QSizeF(m_fitted[i].size()).scaled(box.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(box.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted),
-                          m_fitted[i]);
+        painter.drawImage(
+            QRectF(box.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted),
+            m_fitted[i]);
     }
     painter.restore();
 }
 
-const AnimatedLogo::ScaledCard& AnimatedLogo::scaledCard(int step)
-{
+const AnimatedLogo::ScaledCard& AnimatedLogo::scaledCard(int step) {
     auto found = m_scaled.constFind(step);
     if (found != m_scaled.constEnd())
         return *found;
@@ -237,8 +226,8 @@ const AnimatedLogo::ScaledCard& AnimatedLogo::scaledCard(int step)
 
     const double factor = double(step) / scaleSteps;
     const qreal ratio = m_cacheRatio;
-    const QRectF area = QRectF(cardRect().topLeft() * factor, cardRect().size() * factor)
-                            .adjusted(-1, -1, 1, 1);
+    const QRectF area =
+        QRectF(cardRect().topLeft() * factor, cardRect().size() * factor).adjusted(-1, -1, 1, 1);
     const QSize pixels = (area.size() * ratio).toSize() + QSize(1, 1);
     ScaledCard card;
     card.origin = area.topLeft();
@@ -269,8 +258,7 @@ const AnimatedLogo::ScaledCard& AnimatedLogo::scaledCard(int step)
     return *m_scaled.insert(step, card);
 }
 
-const AnimatedLogo::ScaledGlow& AnimatedLogo::scaledGlow(int step)
-{
+const AnimatedLogo::ScaledGlow& AnimatedLogo::scaledGlow(int step) {
     auto found = m_scaledGlow.constFind(step);
     if (found != m_scaledGlow.constEnd())
         return *found;
@@ -288,8 +276,7 @@ const AnimatedLogo::ScaledGlow& AnimatedLogo::scaledGlow(int step)
     return *m_scaledGlow.insert(step, glow);
 }
 
-void AnimatedLogo::paintEvent(QPaintEvent*)
-{
+void AnimatedLogo::paintEvent(QPaintEvent*) {
     // Nothing shows before the fade-in begins; the caches are built on the first visible frame.
     if (m_opacityValue <= 0)
         return;

@@ -10,9 +10,10 @@ class AnimatedValue {
 public:
     AnimatedValue() = default;
     AnimatedValue(const AnimationDriver* driver, QEasingCurve curve, double from, double to)
-        : m_driver(driver), m_curve(std::move(curve)), m_from(from), m_to(to)
-    {
-    }
+        : m_driver(driver)
+        , m_curve(std::move(curve))
+        , m_from(from)
+        , m_to(to) {}
 
     double value() const { return at(m_driver ? m_driver->value() : 0.0); }
     double at(double t) const { return m_from + (m_to - m_from) * m_curve.valueForProgress(t); }

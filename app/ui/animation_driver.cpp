@@ -5,8 +5,7 @@
 AnimationDriver::AnimationDriver(int durationMs, Mode mode, QObject* parent)
     : QObject(parent)
     , m_durationMs(durationMs)
-    , m_mode(mode)
-{
+    , m_mode(mode) {
     // The Qt animation produces t linearly; the curves apply to the derived values. A
     // forward-then-backward cycle is one animation of twice the length through 0, 1, 0.
     if (mode == Mode::RepeatReverse) {
@@ -30,29 +29,24 @@ AnimationDriver::AnimationDriver(int durationMs, Mode mode, QObject* parent)
     });
 }
 
-void AnimationDriver::start()
-{
+void AnimationDriver::start() {
     m_animation.start();
 }
 
-void AnimationDriver::stop()
-{
+void AnimationDriver::stop() {
     m_animation.stop();
 }
 
-bool AnimationDriver::isRunning() const
-{
+bool AnimationDriver::isRunning() const {
     return m_animation.state() == QAbstractAnimation::Running;
 }
 
-void AnimationDriver::setValue(double t)
-{
+void AnimationDriver::setValue(double t) {
     m_value = t;
     emit ticked(t);
 }
 
-QEasingCurve AnimationDriver::bezier(const UiStyle::Bezier& b)
-{
+QEasingCurve AnimationDriver::bezier(const UiStyle::Bezier& b) {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(b.x1, b.y1), QPointF(b.x2, b.y2), QPointF(1.0, 1.0));
     return curve;

@@ -10,8 +10,7 @@
 namespace {
 // One pass of a running-sum box blur of width 2r+1 over a line of `count` values spaced by
 // `stride`.
-void boxBlurLine(uchar* line, int count, int stride, int r, std::vector<int>& scratch)
-{
+void boxBlurLine(uchar* line, int count, int stride, int r, std::vector<int>& scratch) {
     scratch.assign(count, 0);
     for (int i = 0; i < count; ++i)
         scratch[i] = line[i * stride];
@@ -28,8 +27,7 @@ void boxBlurLine(uchar* line, int count, int stride, int r, std::vector<int>& sc
 }
 
 // Three box blurs approximate a Gaussian of standard deviation `sigma`.
-void gaussianBlurAlpha(QImage& alpha, double sigma)
-{
+void gaussianBlurAlpha(QImage& alpha, double sigma) {
     if (sigma <= 0)
         return;
     const int r = qMax(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
@@ -44,8 +42,7 @@ void gaussianBlurAlpha(QImage& alpha, double sigma)
 } // namespace
 
 BlurredShadow BlurredShadow::render(const QPainterPath& shape, const QColor& color,
-                                    double blurRadius, double spread, qreal devicePixelRatio)
-{
+                                    double blurRadius, double spread, qreal devicePixelRatio) {
     const double sigma = sigmaFor(blurRadius);
     QPainterPath grown = shape;
     if (spread > 0) {
@@ -86,8 +83,7 @@ BlurredShadow BlurredShadow::render(const QPainterPath& shape, const QColor& col
     return shadow;
 }
 
-QRect BlurredShadow::opaqueBounds(const QImage& image, int threshold)
-{
+QRect BlurredShadow::opaqueBounds(const QImage& image, int threshold) {
     const bool alphaOnly = image.format() == QImage::Format_Alpha8;
     int top = image.height(), bottom = -1, left = image.width(), right = -1;
     for (int y = 0; y < image.height(); ++y) {
@@ -107,8 +103,7 @@ QRect BlurredShadow::opaqueBounds(const QImage& image, int threshold)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-void BlurredShadow::draw(QPainter& painter, double opacity) const
-{
+void BlurredShadow::draw(QPainter& painter, double opacity) const {
     if (m_pixmap.isNull() || opacity <= 0)
         return;
     const double previous = painter.opacity();

@@ -26,7 +26,9 @@ public:
     // alpha is above `threshold`.
     static QRect opaqueBounds(const QImage& image, int threshold);
 
-    static double sigmaFor(double blurRadius) { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0; }
+    static double sigmaFor(double blurRadius) {
+        return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+    }
 
 private:
     QPixmap m_pixmap;

@@ -15,26 +15,21 @@ CyberProgressBar::CyberProgressBar(QWidget* parent)
     , m_font(ThemeFonts::mono(UiStyle::barPercentFontPx, UiStyle::barPercentWeight,
                               UiStyle::barPercentLetterSpacing))
     , m_text(percentText(0.0))
-    , m_textHeight(QFontMetrics(m_font).height())
-{
+    , m_textHeight(QFontMetrics(m_font).height()) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMaximumWidth(UiStyle::barMaxWidth + 2 * overflowSide);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QString CyberProgressBar::percentText(double progress)
-{
-    return QString::number(static_cast<long long>(std::trunc(progress * 100))) +
-           QLatin1Char('%');
+QString CyberProgressBar::percentText(double progress) {
+    return QString::number(static_cast<long long>(std::trunc(progress * 100))) + QLatin1Char('%');
 }
 
-bool CyberProgressBar::shimmerShows(double progress)
-{
+bool CyberProgressBar::shimmerShows(double progress) {
     return progress > UiStyle::shimmerFrom && progress < UiStyle::shimmerTo;
 }
 
-void CyberProgressBar::setProgress(double progress)
-{
+void CyberProgressBar::setProgress(double progress) {
     if (progress == m_progress)
         return;
     m_progress = progress;
@@ -42,53 +37,45 @@ void CyberProgressBar::setProgress(double progress)
     update();
 }
 
-void CyberProgressBar::setShimmer(double shimmer)
-{
+void CyberProgressBar::setShimmer(double shimmer) {
     m_shimmer = shimmer;
     // Only the head of the bar changes with the shimmer.
     if (shimmerShows(m_progress))
         update(shimmerRect().toAlignedRect());
 }
 
-QSize CyberProgressBar::sizeHint() const
-{
+QSize CyberProgressBar::sizeHint() const {
     const int textHeight = QFontMetrics(m_font).height();
     return {UiStyle::barMaxWidth + 2 * overflowSide,
             textHeight + UiStyle::barPercentGap + UiStyle::barHeight + overflowBelow};
 }
 
-QSize CyberProgressBar::minimumSizeHint() const
-{
+QSize CyberProgressBar::minimumSizeHint() const {
     return {2 * overflowSide + 40, sizeHint().height()};
 }
 
-QRectF CyberProgressBar::barRect() const
-{
+QRectF CyberProgressBar::barRect() const {
     return QRectF(overflowSide, m_textHeight + UiStyle::barPercentGap, width() - 2 * overflowSide,
                   UiStyle::barHeight);
 }
 
-QRectF CyberProgressBar::fillRect() const
-{
+QRectF CyberProgressBar::fillRect() const {
     const QRectF bar = barRect();
     return QRectF(bar.left(), bar.top(), qBound(0.0, m_progress, 1.0) * bar.width(), bar.height());
 }
 
-QRectF CyberProgressBar::shimmerRect() const
-{
+QRectF CyberProgressBar::shimmerRect() const {
     const QRectF fill = fillRect();
     const double w = fill.width() * UiStyle::shimmerWidthShare;
     return QRectF(fill.right() - w, fill.top(), w, fill.height());
 }
 
-void CyberProgressBar::resizeEvent(QResizeEvent* event)
-{
+void CyberProgressBar::resizeEvent(QResizeEvent* event) {
     m_glowWidth = -1;
     QWidget::resizeEvent(event);
 }
 
-void CyberProgressBar::paintEvent(QPaintEvent*)
-{
+void CyberProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = barRect();

@@ -9,8 +9,7 @@
 
 DialogTextButton::DialogTextButton(QString label, QWidget* parent)
     : PressArea(parent)
-    , m_label(std::move(label))
-{
+    , m_label(std::move(label)) {
     const VelmorantTheme theme;
     const TextStyle style = theme.textTheme().labelLarge;
     m_font = ThemeFonts::font(style.family, style.pixelSize, style.weight);
@@ -19,28 +18,24 @@ DialogTextButton::DialogTextButton(QString label, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize DialogTextButton::sizeHint() const
-{
+QSize DialogTextButton::sizeHint() const {
     return {QFontMetrics(m_font).horizontalAdvance(m_label) + 2 * UiStyle::dialogButtonPadX,
             UiStyle::dialogButtonHeight};
 }
 
-void DialogTextButton::enterEvent(QEnterEvent* event)
-{
+void DialogTextButton::enterEvent(QEnterEvent* event) {
     m_hovered = true;
     update();
     PressArea::enterEvent(event);
 }
 
-void DialogTextButton::leaveEvent(QEvent* event)
-{
+void DialogTextButton::leaveEvent(QEvent* event) {
     m_hovered = false;
     update();
     PressArea::leaveEvent(event);
 }
 
-void DialogTextButton::paintEvent(QPaintEvent*)
-{
+void DialogTextButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_hovered || hasFocus()) {

@@ -21,8 +21,7 @@ ErrorDialog::ErrorDialog(const QString& text, QWidget* parent)
     , m_theme(VelmorantTheme().dialogTheme())
     , m_label(new QLabel(text))
     , m_scroll(new QScrollArea(this))
-    , m_button(new DialogTextButton(QStringLiteral("ÇIKIŞ"), this))
-{
+    , m_button(new DialogTextButton(QStringLiteral("ÇIKIŞ"), this)) {
     m_titleFont = ThemeFonts::font(m_theme.titleStyle.family, m_theme.titleStyle.pixelSize,
                                    m_theme.titleStyle.weight);
     const TextStyle& content = m_theme.contentStyle;
@@ -52,19 +51,17 @@ ErrorDialog::ErrorDialog(const QString& text, QWidget* parent)
         setGeometry(parent->rect());
 }
 
-QString ErrorDialog::text() const
-{
+QString ErrorDialog::text() const {
     return m_label->text();
 }
 
-int ErrorDialog::titleHeight() const
-{
+int ErrorDialog::titleHeight() const {
     return qMax(UiStyle::errorGlyphPx, QFontMetrics(m_titleFont).height());
 }
 
-void ErrorDialog::layoutPanel()
-{
-    const int width = qMax(160, qMin(UiStyle::dialogWidth, this->width() - 2 * UiStyle::dialogMinMargin));
+void ErrorDialog::layoutPanel() {
+    const int width =
+        qMax(160, qMin(UiStyle::dialogWidth, this->width() - 2 * UiStyle::dialogMinMargin));
     const int pad = UiStyle::dialogPad;
     const int actions = m_theme.actionsPadding;
     const int fixed = pad + titleHeight() + UiStyle::dialogTitleGap + actions +
@@ -88,14 +85,12 @@ void ErrorDialog::layoutPanel()
     update();
 }
 
-void ErrorDialog::resizeEvent(QResizeEvent* event)
-{
+void ErrorDialog::resizeEvent(QResizeEvent* event) {
     layoutPanel();
     QWidget::resizeEvent(event);
 }
 
-bool ErrorDialog::event(QEvent* event)
-{
+bool ErrorDialog::event(QEvent* event) {
     // Follow the window it covers.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
         if (parentWidget())
@@ -104,24 +99,20 @@ bool ErrorDialog::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void ErrorDialog::mousePressEvent(QMouseEvent* event)
-{
+void ErrorDialog::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void ErrorDialog::mouseReleaseEvent(QMouseEvent* event)
-{
+void ErrorDialog::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void ErrorDialog::keyPressEvent(QKeyEvent* event)
-{
+void ErrorDialog::keyPressEvent(QKeyEvent* event) {
     // Escape and every other key stop here: the button is the only way out.
     event->accept();
 }
 
-void ErrorDialog::paintEvent(QPaintEvent*)
-{
+void ErrorDialog::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

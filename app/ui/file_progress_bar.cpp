@@ -9,20 +9,17 @@
 FileProgressBar::FileProgressBar(QWidget* parent)
     : QWidget(parent)
     , m_font(ThemeFonts::mono(UiStyle::fileLabelFontPx))
-    , m_text(labelText(0.0))
-{
+    , m_text(labelText(0.0)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QString FileProgressBar::labelText(double progress)
-{
+QString FileProgressBar::labelText(double progress) {
     return QStringLiteral("Dosya İndirme: ") + QString::number(progress * 100, 'f', 2) +
            QLatin1Char('%');
 }
 
-void FileProgressBar::setProgress(double progress)
-{
+void FileProgressBar::setProgress(double progress) {
     if (progress == m_progress)
         return;
     m_progress = progress;
@@ -30,36 +27,32 @@ void FileProgressBar::setProgress(double progress)
     update();
 }
 
-QSize FileProgressBar::sizeHint() const
-{
+QSize FileProgressBar::sizeHint() const {
     const QFontMetrics metrics(m_font);
     return {metrics.horizontalAdvance(m_text),
             metrics.height() + UiStyle::fileLabelGap + UiStyle::fileBarHeight};
 }
 
-QSize FileProgressBar::minimumSizeHint() const
-{
+QSize FileProgressBar::minimumSizeHint() const {
     return {0, sizeHint().height()};
 }
 
-QRectF FileProgressBar::barRect() const
-{
+QRectF FileProgressBar::barRect() const {
     return QRectF(0, height() - UiStyle::fileBarHeight, width(), UiStyle::fileBarHeight);
 }
 
-QRectF FileProgressBar::fillRect() const
-{
+QRectF FileProgressBar::fillRect() const {
     const QRectF bar = barRect();
     return QRectF(bar.topLeft(), QSizeF(qBound(0.0, m_progress, 1.0) * bar.width(), bar.height()));
 }
 
-void FileProgressBar::paintEvent(QPaintEvent*)
-{
+void FileProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    m_textCache.draw(painter, QRect(0, 0, width(), height() - UiStyle::fileLabelGap - UiStyle::fileBarHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_text, m_font,
-                     QColor::fromRgba(UiStyle::fileLabelColor));
+    m_textCache.draw(
+        painter, QRect(0, 0, width(), height() - UiStyle::fileLabelGap - UiStyle::fileBarHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, m_text, m_font,
+        QColor::fromRgba(UiStyle::fileLabelColor));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(UiStyle::fileBarTrack));
     painter.drawRoundedRect(barRect(), UiStyle::fileBarRadius, UiStyle::fileBarRadius);

@@ -9,8 +9,7 @@
 #include <QUrl>
 
 FolderButton::FolderButton(QWidget* parent)
-    : PressArea(parent)
-{
+    : PressArea(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(QStringLiteral("Finder'da aç"));
     setAccessibleName(toolTip());
@@ -22,19 +21,16 @@ FolderButton::FolderButton(QWidget* parent)
     });
 }
 
-QUrl FolderButton::folderUrl(const QString& logPath)
-{
+QUrl FolderButton::folderUrl(const QString& logPath) {
     return QUrl::fromLocalFile(QFileInfo(logPath).absolutePath());
 }
 
-QSize FolderButton::sizeHint() const
-{
+QSize FolderButton::sizeHint() const {
     const int side = UiStyle::folderGlyphPx + 2 * UiStyle::folderPad;
     return {side, side};
 }
 
-void FolderButton::paintEvent(QPaintEvent*)
-{
+void FolderButton::paintEvent(QPaintEvent*) {
     if (m_glyph.isNull() || m_glyph.devicePixelRatio() != devicePixelRatioF())
         m_glyph = Glyph::pixmap(Glyph::Kind::FolderOpen, UiStyle::folderGlyphPx,
                                 QColor::fromRgba(UiStyle::accentCyan), devicePixelRatioF());

@@ -2,9 +2,7 @@
 
 #include "ui_style.h"
 
-
-QString GlitchFrame::build(const QString& target, QRandomGenerator& random)
-{
+QString GlitchFrame::build(const QString& target, QRandomGenerator& random) {
     static const QString alphabet = QString::fromLatin1(UiStyle::glitchAlphabet);
     QString frame;
     frame.reserve(target.size());

@@ -9,8 +9,7 @@
 GlitchStatusText::GlitchStatusText(QWidget* parent)
     : QWidget(parent)
     , m_font(ThemeFonts::mono(UiStyle::statusFontPx, UiStyle::statusWeight,
-                              UiStyle::statusLetterSpacing))
-{
+                              UiStyle::statusLetterSpacing)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -18,41 +17,37 @@ GlitchStatusText::GlitchStatusText(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void GlitchStatusText::setText(const QString& text)
-{
+void GlitchStatusText::setText(const QString& text) {
     if (text == m_text)
         return;
-    const bool sameHeight = heightForWidth(width()) ==
-                            QFontMetrics(m_font)
-                                .boundingRect(QRect(0, 0, width(), 100000), textFlags, text)
-                                .height();
+    const bool sameHeight =
+        heightForWidth(width()) ==
+        QFontMetrics(m_font).boundingRect(QRect(0, 0, width(), 100000), textFlags, text).height();
     m_text = text;
     if (!sameHeight)
         updateGeometry();
     update();
 }
 
-int GlitchStatusText::heightForWidth(int width) const
-{
+int GlitchStatusText::heightForWidth(int width) const {
     const QFontMetrics metrics(m_font);
-    const int text = metrics.boundingRect(QRect(0, 0, qMax(1, width), 100000), textFlags, m_text).height();
+    const int text =
+        metrics.boundingRect(QRect(0, 0, qMax(1, width), 100000), textFlags, m_text).height();
     return qMax(metrics.height(), text);
 }
 
-QSize GlitchStatusText::sizeHint() const
-{
+QSize GlitchStatusText::sizeHint() const {
     const QFontMetrics metrics(m_font);
     const int w = qMin(UiStyle::statusMaxWidth, metrics.horizontalAdvance(m_text) + 2);
     return {w, heightForWidth(w)};
 }
 
-QSize GlitchStatusText::minimumSizeHint() const
-{
+QSize GlitchStatusText::minimumSizeHint() const {
     return {0, QFontMetrics(m_font).height()};
 }
 
-void GlitchStatusText::paintEvent(QPaintEvent*)
-{
+void GlitchStatusText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    m_cache.draw(painter, rect(), textFlags, m_text, m_font, QColor::fromRgba(UiStyle::statusColor));
+    m_cache.draw(painter, rect(), textFlags, m_text, m_font,
+                 QColor::fromRgba(UiStyle::statusColor));
 }

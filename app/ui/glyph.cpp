@@ -6,8 +6,7 @@
 #include <QSvgRenderer>
 
 namespace {
-QString iconFile(Glyph::Kind kind)
-{
+QString iconFile(Glyph::Kind kind) {
     switch (kind) {
     case Glyph::Kind::Globe:
         return QStringLiteral(":/npm/language.svg");
@@ -22,13 +21,11 @@ QString iconFile(Glyph::Kind kind)
 }
 } // namespace
 
-bool Glyph::hasIconFile(Kind kind)
-{
+bool Glyph::hasIconFile(Kind kind) {
     return QFile::exists(iconFile(kind));
 }
 
-QPixmap Glyph::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
-{
+QPixmap Glyph::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio) {
     const int devicePixels = qMax(1, qRound(size * devicePixelRatio));
     QImage image(devicePixels, devicePixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -51,8 +48,7 @@ QPixmap Glyph::pixmap(Kind kind, int size, const QColor& color, qreal devicePixe
     return result;
 }
 
-void Glyph::drawFallback(Kind kind, QPainter& painter, double s)
-{
+void Glyph::drawFallback(Kind kind, QPainter& painter, double s) {
     QPen pen(Qt::black, qMax(1.0, s / 12.0));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -64,7 +60,8 @@ void Glyph::drawFallback(Kind kind, QPainter& painter, double s)
     case Kind::Globe:
         painter.drawEllipse(box);
         painter.drawEllipse(box.adjusted(box.width() * 0.28, 0, -box.width() * 0.28, 0));
-        painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        painter.drawLine(QPointF(box.left(), box.center().y()),
+                         QPointF(box.right(), box.center().y()));
         break;
     case Kind::Error:
         painter.drawEllipse(box);

@@ -25,8 +25,7 @@ HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
     , m_bar(new CyberProgressBar(m_column))
     , m_fileBar(new FileProgressBar(m_column))
     , m_urlStrip(new UrlStrip(m_column))
-    , m_logLine(new LogPathLine(m_column))
-{
+    , m_logLine(new LogPathLine(m_column)) {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -73,18 +72,15 @@ HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
     rebuild();
 }
 
-HomeScreen::~HomeScreen()
-{
+HomeScreen::~HomeScreen() {
     m_state->remove();
 }
 
-double HomeScreen::shownFileProgress(double fileProgress)
-{
+double HomeScreen::shownFileProgress(double fileProgress) {
     return fileProgress > 0.0 && fileProgress < 1.0 ? fileProgress : 0.0;
 }
 
-void HomeScreen::showEvent(QShowEvent* event)
-{
+void HomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_state->logoFadeCtrl()) {
         m_state->mount();
@@ -92,8 +88,7 @@ void HomeScreen::showEvent(QShowEvent* event)
     }
 }
 
-void HomeScreen::rebuild()
-{
+void HomeScreen::rebuild() {
     const HomeScreenState& s = *m_state;
     m_status->setText(s.statusText());
     m_bar->setProgress(s.progress());
@@ -103,24 +98,20 @@ void HomeScreen::rebuild()
     m_logo->setLogoIndex(s.logoIndex());
 }
 
-void HomeScreen::refreshLogo()
-{
+void HomeScreen::refreshLogo() {
     if (!m_state->logoFadeCtrl())
         return;
     m_logo->setValues(m_state->logoOpacity(), m_state->logoScale(), m_state->logoPulse(),
                       m_state->logoGlow(), m_state->scanLine());
 }
 
-void HomeScreen::placeLogo()
-{
-    m_logo->setGeometry(m_logoSlot->geometry().adjusted(-AnimatedLogo::overflowX,
-                                                        -AnimatedLogo::overflowY,
-                                                        AnimatedLogo::overflowX,
-                                                        AnimatedLogo::overflowY));
+void HomeScreen::placeLogo() {
+    m_logo->setGeometry(
+        m_logoSlot->geometry().adjusted(-AnimatedLogo::overflowX, -AnimatedLogo::overflowY,
+                                        AnimatedLogo::overflowX, AnimatedLogo::overflowY));
 }
 
-bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
-{
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_logoSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeLogo();
     else if (watched == m_logo && event->type() == QEvent::Paint)

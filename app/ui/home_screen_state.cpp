@@ -4,26 +4,22 @@
 #include "ui_style.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QPointer>
 
 #include <chrono>
 
 HomeScreenState::HomeScreenState(RunFactory makeRun, QObject* parent)
     : QObject(parent)
     , m_makeRun(std::move(makeRun))
-    , m_random(QRandomGenerator::securelySeeded())
-{
-}
+    , m_random(QRandomGenerator::securelySeeded()) {}
 
-HomeScreenState::~HomeScreenState()
-{
+HomeScreenState::~HomeScreenState() {
     remove();
 }
 
-void HomeScreenState::mount()
-{
+void HomeScreenState::mount() {
     if (m_started)
         return;
     m_started = true;
@@ -51,8 +47,8 @@ void HomeScreenState::mount()
     m_progressShimmerCtrl = std::make_unique<AnimationDriver>(UiStyle::shimmerMs, Mode::Repeat);
     m_progressShimmerCtrl->start();
 
-    for (AnimationDriver* driver : {m_logoFadeCtrl.get(), m_logoPulseCtrl.get(),
-                                    m_logoGlowCtrl.get(), m_scanCtrl.get()})
+    for (AnimationDriver* driver :
+         {m_logoFadeCtrl.get(), m_logoPulseCtrl.get(), m_logoGlowCtrl.get(), m_scanCtrl.get()})
         connect(driver, &AnimationDriver::ticked, this, &HomeScreenState::logoTicked);
     connect(m_progressShimmerCtrl.get(), &AnimationDriver::ticked, this,
             &HomeScreenState::shimmerTicked);
@@ -76,8 +72,7 @@ void HomeScreenState::mount()
     m_logoFadeCtrl->start();
 }
 
-void HomeScreenState::frameDrawn()
-{
+void HomeScreenState::frameDrawn() {
     if (!m_hookPending)
         return;
     m_hookPending = false;
@@ -88,8 +83,7 @@ void HomeScreenState::frameDrawn()
     });
 }
 
-void HomeScreenState::startUpdateProcess()
-{
+void HomeScreenState::startUpdateProcess() {
     if (m_runStarted)
         return;
     m_runStarted = true;
@@ -100,8 +94,7 @@ void HomeScreenState::startUpdateProcess()
         m_run->start();
 }
 
-void HomeScreenState::remove()
-{
+void HomeScreenState::remove() {
     if (!m_mounted)
         return;
     m_mounted = false;
@@ -127,16 +120,14 @@ void HomeScreenState::remove()
     }
 }
 
-void HomeScreenState::setStatus(const QString& text, double progress)
-{
+void HomeScreenState::setStatus(const QString& text, double progress) {
     if (m_run)
         m_run->setStatus(text, progress);
     else
         showStatus(text, progress);
 }
 
-void HomeScreenState::showStatus(const QString& text, double progress)
-{
+void HomeScreenState::showStatus(const QString& text, double progress) {
     if (!m_mounted)
         return;
     m_progress = progress;
@@ -144,8 +135,7 @@ void HomeScreenState::showStatus(const QString& text, double progress)
     runGlitch(text);
 }
 
-QCoro::Task<> HomeScreenState::runGlitch(QString target)
-{
+QCoro::Task<> HomeScreenState::runGlitch(QString target) {
     // The state may go away while a step waits; the guard notices that.
     QPointer<HomeScreenState> self(this);
     for (int step = 0; step < UiStyle::glitchSteps; ++step) {
@@ -159,24 +149,21 @@ QCoro::Task<> HomeScreenState::runGlitch(QString target)
     emit self->changed();
 }
 
-void HomeScreenState::setFileProgress(double value)
-{
+void HomeScreenState::setFileProgress(double value) {
     if (!m_mounted)
         return;
     m_fileProgress = value;
     emit changed();
 }
 
-void HomeScreenState::setLogPath(const QString& path)
-{
+void HomeScreenState::setLogPath(const QString& path) {
     if (!m_mounted)
         return;
     m_logPath = path;
     emit changed();
 }
 
-QCoro::Task<> HomeScreenState::showErrorDialog(const QString& text)
-{
+QCoro::Task<> HomeScreenState::showErrorDialog(const QString& text) {
     if (!m_mounted)
         co_return;
     QPointer<HomeScreenState> self(this);
@@ -184,7 +171,6 @@ QCoro::Task<> HomeScreenState::showErrorDialog(const QString& text)
     co_await qCoro(this, &HomeScreenState::errorDialogClosed);
 }
 
-void HomeScreenState::endProcess(int code)
-{
+void HomeScreenState::endProcess(int code) {
     QCoreApplication::exit(code);
 }

@@ -10,13 +10,11 @@
 LogPathLine::LogPathLine(QWidget* parent)
     : QWidget(parent)
     , m_font(ThemeFonts::mono(UiStyle::logFontPx))
-    , m_button(new FolderButton(this))
-{
+    , m_button(new FolderButton(this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void LogPathLine::setLogPath(const QString& path)
-{
+void LogPathLine::setLogPath(const QString& path) {
     if (path == m_path)
         return;
     m_path = path;
@@ -25,47 +23,40 @@ void LogPathLine::setLogPath(const QString& path)
     update();
 }
 
-QString LogPathLine::text() const
-{
+QString LogPathLine::text() const {
     return QStringLiteral("Log: ") + m_path;
 }
 
-QSize LogPathLine::sizeHint() const
-{
+QSize LogPathLine::sizeHint() const {
     const QFontMetrics metrics(m_font);
     const QSize button = m_button->sizeHint();
     return {metrics.horizontalAdvance(text()) + UiStyle::logButtonGap + button.width(),
             qMax(metrics.height(), button.height())};
 }
 
-QSize LogPathLine::minimumSizeHint() const
-{
+QSize LogPathLine::minimumSizeHint() const {
     const QFontMetrics metrics(m_font);
     return {metrics.horizontalAdvance(QStringLiteral("Log: …")) + UiStyle::logButtonGap +
                 m_button->sizeHint().width(),
             sizeHint().height()};
 }
 
-QRect LogPathLine::textRect() const
-{
+QRect LogPathLine::textRect() const {
     return QRect(0, 0, qMax(0, width() - UiStyle::logButtonGap - m_button->width()), height());
 }
 
-QString LogPathLine::shownText() const
-{
+QString LogPathLine::shownText() const {
     return QFontMetrics(m_font).elidedText(text(), Qt::ElideRight, textRect().width());
 }
 
-void LogPathLine::resizeEvent(QResizeEvent* event)
-{
+void LogPathLine::resizeEvent(QResizeEvent* event) {
     const QSize button = m_button->sizeHint();
     m_button->setGeometry(width() - button.width(), (height() - button.height()) / 2,
                           button.width(), button.height());
     QWidget::resizeEvent(event);
 }
 
-void LogPathLine::paintEvent(QPaintEvent*)
-{
+void LogPathLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(m_font);
     painter.setPen(QColor::fromRgba(UiStyle::logColor));

@@ -7,8 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-void LogoFallback::paint(QPainter& painter, const QRectF& box, qreal devicePixelRatio)
-{
+void LogoFallback::paint(QPainter& painter, const QRectF& box, qreal devicePixelRatio) {
     const QColor cyan = QColor::fromRgba(UiStyle::accentCyan);
     painter.fillRect(box, QColor::fromRgba(UiStyle::cardFill));
     const QFont font = ThemeFonts::font(QStringLiteral("Roboto"), UiStyle::fallbackFontPx,

@@ -15,8 +15,7 @@ Q_LOGGING_CATEGORY(lcUi, "pelvoro.ui", QtWarningMsg)
 
 MyApp::MyApp(HomeScreenState::RunFactory makeRun, QString startupFailure, QWidget* parent)
     : QWidget(parent)
-    , m_startupFailure(std::move(startupFailure))
-{
+    , m_startupFailure(std::move(startupFailure)) {
     applyTheme();
     m_home = new HomeScreen(m_startupFailure.isEmpty() ? std::move(makeRun)
                                                        : HomeScreenState::RunFactory{});
@@ -29,13 +28,11 @@ MyApp::MyApp(HomeScreenState::RunFactory makeRun, QString startupFailure, QWidge
 
 MyApp::~MyApp() = default;
 
-QString MyApp::applicationTitle()
-{
+QString MyApp::applicationTitle() {
     return QStringLiteral("Pelvoro Güncelleyici");
 }
 
-void MyApp::applyTheme()
-{
+void MyApp::applyTheme() {
     ThemeFonts::load();
     QApplication::setApplicationDisplayName(applicationTitle());
     const VelmorantTheme theme;
@@ -55,8 +52,7 @@ void MyApp::applyTheme()
     setAutoFillBackground(true);
 }
 
-void MyApp::showEvent(QShowEvent* event)
-{
+void MyApp::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_startupFailure.isEmpty()) {
         const QString text = m_startupFailure;
@@ -66,8 +62,7 @@ void MyApp::showEvent(QShowEvent* event)
     }
 }
 
-void MyApp::showErrorDialog(const QString& text)
-{
+void MyApp::showErrorDialog(const QString& text) {
     if (m_dialog)
         return;
     m_dialog = new ErrorDialog(text, this);
@@ -86,14 +81,12 @@ void MyApp::showErrorDialog(const QString& text)
     qCInfo(lcUi) << "error dialog shown:" << text;
 }
 
-void MyApp::resizeEvent(QResizeEvent* event)
-{
+void MyApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_dialog)
         m_dialog->setGeometry(rect());
 }
 
-ErrorDialog* MyApp::errorDialog() const
-{
+ErrorDialog* MyApp::errorDialog() const {
     return m_dialog.data();
 }

@@ -8,8 +8,7 @@
 PageBody::PageBody(QList<QColor> stops, int margin, QWidget* content, QWidget* parent)
     : QWidget(parent)
     , m_stops(std::move(stops))
-    , m_content(content)
-{
+    , m_content(content) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);
@@ -17,14 +16,12 @@ PageBody::PageBody(QList<QColor> stops, int margin, QWidget* content, QWidget* p
     layout->addWidget(content);
 }
 
-void PageBody::resizeEvent(QResizeEvent* event)
-{
+void PageBody::resizeEvent(QResizeEvent* event) {
     m_cache = QPixmap();
     QWidget::resizeEvent(event);
 }
 
-void PageBody::paintEvent(QPaintEvent* event)
-{
+void PageBody::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     if (m_cache.isNull() || m_cache.size() != (size() * ratio)) {
         m_cache = QPixmap(size() * ratio);
@@ -37,6 +34,7 @@ void PageBody::paintEvent(QPaintEvent* event)
         cachePainter.fillRect(rect(), gradient);
     }
     QPainter painter(this);
-    painter.drawPixmap(event->rect(), m_cache,
-                       QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+    painter.drawPixmap(
+        event->rect(), m_cache,
+        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
 }

@@ -4,14 +4,12 @@
 #include <QMouseEvent>
 
 PressArea::PressArea(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void PressArea::mousePressEvent(QMouseEvent* event)
-{
+void PressArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_down = true;
         event->accept();
@@ -20,8 +18,7 @@ void PressArea::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-void PressArea::mouseReleaseEvent(QMouseEvent* event)
-{
+void PressArea::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && m_down) {
         m_down = false;
         event->accept();
@@ -32,8 +29,7 @@ void PressArea::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void PressArea::keyPressEvent(QKeyEvent* event)
-{
+void PressArea::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

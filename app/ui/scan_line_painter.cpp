@@ -5,8 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-void ScanLinePainter::paint(QPainter& painter, const QSizeF& size) const
-{
+void ScanLinePainter::paint(QPainter& painter, const QSizeF& size) const {
     const double c = centre(size.height());
     const QRectF band(0, c - UiStyle::scanHalfHeight, size.width(), 2 * UiStyle::scanHalfHeight);
     QLinearGradient gradient(band.topLeft(), band.bottomLeft());

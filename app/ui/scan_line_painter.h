@@ -8,7 +8,8 @@ class QPainter;
 // height * (position + 1) / 2, so -1.0 is the top edge and 1.0 the bottom edge.
 class ScanLinePainter {
 public:
-    explicit ScanLinePainter(double position) : m_position(position) {}
+    explicit ScanLinePainter(double position)
+        : m_position(position) {}
 
     double position() const { return m_position; }
     // The band's centre on a canvas of `height`.

@@ -4,8 +4,7 @@
 #include <QPainter>
 
 void TextPixmap::draw(QPainter& painter, const QRect& rect, int flags, const QString& text,
-                      const QFont& font, const QColor& color)
-{
+                      const QFont& font, const QColor& color) {
     const qreal ratio = painter.device()->devicePixelRatioF();
     if (m_pixmap.isNull() || text != m_text || rect.size() != m_size || flags != m_flags ||
         font != m_font || color != m_color || m_pixmap.devicePixelRatio() != ratio) {

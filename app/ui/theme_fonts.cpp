@@ -5,15 +5,13 @@
 #include <QSet>
 
 namespace {
-QSet<QString>& embeddedFamilies()
-{
+QSet<QString>& embeddedFamilies() {
     static QSet<QString> families;
     return families;
 }
 } // namespace
 
-void ThemeFonts::load()
-{
+void ThemeFonts::load() {
     static bool loaded = false;
     if (loaded)
         return;
@@ -26,13 +24,11 @@ void ThemeFonts::load()
     }
 }
 
-bool ThemeFonts::isEmbedded(const QString& family)
-{
+bool ThemeFonts::isEmbedded(const QString& family) {
     return embeddedFamilies().contains(family);
 }
 
-QFont ThemeFonts::font(const QString& family, int pixelSize, int weight, double letterSpacing)
-{
+QFont ThemeFonts::font(const QString& family, int pixelSize, int weight, double letterSpacing) {
     QFont font(family);
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));

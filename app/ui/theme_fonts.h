@@ -17,8 +17,7 @@ public:
     // 700) and absolute letter spacing in pixels.
     static QFont font(const QString& family, int pixelSize, int weight, double letterSpacing = 0);
 
-    static QFont mono(int pixelSize, int weight = 400, double letterSpacing = 0)
-    {
+    static QFont mono(int pixelSize, int weight = 400, double letterSpacing = 0) {
         return font(QStringLiteral("Roboto Mono"), pixelSize, weight, letterSpacing);
     }
 };

@@ -14,25 +14,23 @@ UrlChip::UrlChip(QString url, Glyph::Kind icon, QWidget* parent)
     : PressArea(parent)
     , m_url(std::move(url))
     , m_icon(icon)
-    , m_font(ThemeFonts::mono(UiStyle::chipFontPx, 400, UiStyle::chipLetterSpacing))
-{
+    , m_font(ThemeFonts::mono(UiStyle::chipFontPx, 400, UiStyle::chipLetterSpacing)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_url);
     // The service's answer and any failure are not ours to show.
     connect(this, &PressArea::pressed, this, [this] { QDesktopServices::openUrl(QUrl(m_url)); });
 }
 
-QSize UrlChip::sizeHint() const
-{
+QSize UrlChip::sizeHint() const {
     const QFontMetricsF metrics(m_font);
-    const double content = UiStyle::chipIconPx + UiStyle::chipIconGap + metrics.horizontalAdvance(m_url);
+    const double content =
+        UiStyle::chipIconPx + UiStyle::chipIconGap + metrics.horizontalAdvance(m_url);
     const double height = qMax<double>(UiStyle::chipIconPx, metrics.height());
     return QSize(int(std::ceil(content)) + 2 * UiStyle::chipPadX,
                  int(std::ceil(height)) + 2 * UiStyle::chipPadY);
 }
 
-void UrlChip::paintEvent(QPaintEvent*)
-{
+void UrlChip::paintEvent(QPaintEvent*) {
     const QColor foreground = QColor::fromRgba(UiStyle::chipForeground);
     if (m_iconPixmap.isNull() || m_iconPixmap.devicePixelRatio() != devicePixelRatioF())
         m_iconPixmap = Glyph::pixmap(m_icon, UiStyle::chipIconPx, foreground, devicePixelRatioF());

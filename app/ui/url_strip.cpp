@@ -7,8 +7,7 @@
 
 UrlStrip::UrlStrip(QWidget* parent)
     : QWidget(parent)
-    , m_chip(new UrlChip(siteUrl(), Glyph::Kind::Globe, this))
-{
+    , m_chip(new UrlChip(siteUrl(), Glyph::Kind::Globe, this)) {
     // One item, so the wrapping row reduces to a centred one.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -18,7 +17,6 @@ UrlStrip::UrlStrip(QWidget* parent)
     layout->addStretch();
 }
 
-QString UrlStrip::siteUrl()
-{
+QString UrlStrip::siteUrl() {
     return QStringLiteral(PELVORO_SITE_URL);
 }

@@ -3,8 +3,7 @@
 #include "page_body.h"
 
 namespace {
-TextStyle style(const char* family, int size, int weight)
-{
+TextStyle style(const char* family, int size, int weight) {
     return TextStyle{QString::fromLatin1(family), size, weight, QColor(Qt::white)};
 }
 constexpr int regular = 400;
@@ -14,12 +13,9 @@ constexpr int bold = 700;
 VelmorantTheme::VelmorantTheme()
     : blackSwatch(makeBlackSwatch())
     , accentPalette(makeAccentPalette())
-    , cyanSwatch(makeCyanSwatch())
-{
-}
+    , cyanSwatch(makeCyanSwatch()) {}
 
-Swatch VelmorantTheme::makeBlackSwatch()
-{
+Swatch VelmorantTheme::makeBlackSwatch() {
     Swatch swatch;
     swatch.shades.insert(50, QColor::fromRgba(0x05000000u));
     for (int k = 1; k <= 14; ++k)
@@ -28,18 +24,17 @@ Swatch VelmorantTheme::makeBlackSwatch()
     return swatch;
 }
 
-Swatch VelmorantTheme::makeCyanSwatch()
-{
+Swatch VelmorantTheme::makeCyanSwatch() {
     static constexpr int alphas[] = {0x05, 0x22, 0x44, 0x66, 0x88, 0xAA, 0xBB, 0xDD, 0xEE, 0xFF};
     Swatch swatch;
     for (int i = 0; i < 10; ++i)
-        swatch.shades.insert(i == 0 ? 50 : 100 * i, QColor::fromRgba(QRgb(alphas[i]) << 24 | 0x00BCD4u));
+        swatch.shades.insert(i == 0 ? 50 : 100 * i,
+                             QColor::fromRgba(QRgb(alphas[i]) << 24 | 0x00BCD4u));
     swatch.primary = swatch.shades.value(500);
     return swatch;
 }
 
-QList<QColor> VelmorantTheme::makeAccentPalette()
-{
+QList<QColor> VelmorantTheme::makeAccentPalette() {
     static constexpr QRgb colours[] = {
         0xFFC62828, 0xFF6A1B9A, 0xFF4527A0, 0xFF1565C0, 0xFF0277BD, 0xFF00695C, 0xFF2E7D32,
         0xFF9E9D24, 0xFFF9A825, 0xFFEF6C00, 0xFFD84315, 0xFF4E342E, 0xFF37474F, 0xFFAD1457,
@@ -51,8 +46,7 @@ QList<QColor> VelmorantTheme::makeAccentPalette()
     return palette;
 }
 
-ColorScheme VelmorantTheme::colorScheme() const
-{
+ColorScheme VelmorantTheme::colorScheme() const {
     ColorScheme scheme;
     scheme.light = true;
     scheme.primary = accentPalette.at(13);
@@ -68,8 +62,7 @@ ColorScheme VelmorantTheme::colorScheme() const
     return scheme;
 }
 
-TextTheme VelmorantTheme::textTheme() const
-{
+TextTheme VelmorantTheme::textTheme() const {
     TextTheme t;
     t.displayLarge = style("MuseoModerno", 23, bold);
     t.displayMedium = style("Roboto", 21, bold);
@@ -89,8 +82,7 @@ TextTheme VelmorantTheme::textTheme() const
     return t;
 }
 
-InputDecorationTheme VelmorantTheme::inputDecorationTheme() const
-{
+InputDecorationTheme VelmorantTheme::inputDecorationTheme() const {
     const TextTheme text = textTheme();
     const QColor white = QColor::fromRgba(0xFFFFFFFFu);
     InputDecorationTheme d;
@@ -113,8 +105,7 @@ InputDecorationTheme VelmorantTheme::inputDecorationTheme() const
     return d;
 }
 
-DialogTheme VelmorantTheme::dialogTheme() const
-{
+DialogTheme VelmorantTheme::dialogTheme() const {
     const TextTheme text = textTheme();
     DialogTheme d;
     d.background = QColor::fromRgba(0xFF1B1F2Bu);
@@ -125,12 +116,10 @@ DialogTheme VelmorantTheme::dialogTheme() const
     return d;
 }
 
-QList<QColor> VelmorantTheme::backgroundStops() const
-{
+QList<QColor> VelmorantTheme::backgroundStops() const {
     return {backgroundShade1, backgroundShade2, backgroundShade3, backgroundShade4};
 }
 
-PageBody* VelmorantTheme::getBody(QWidget* content) const
-{
+PageBody* VelmorantTheme::getBody(QWidget* content) const {
     return new PageBody(backgroundStops(), bodyMargin, content);
 }

@@ -18,20 +18,19 @@ namespace {
 constexpr int width = 2688;
 constexpr int height = 1242;
 
-QPainterPath hexagon(QPointF centre, double radius)
-{
+QPainterPath hexagon(QPointF centre, double radius) {
     QPainterPath path;
     for (int i = 0; i < 6; ++i) {
         const double angle = M_PI / 180.0 * (60.0 * i - 90.0);
-        const QPointF p(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+        const QPointF p(centre.x() + radius * std::cos(angle),
+                        centre.y() + radius * std::sin(angle));
         i == 0 ? path.moveTo(p) : path.lineTo(p);
     }
     path.closeSubpath();
     return path;
 }
 
-void drawEmblem(QPainter& painter, QPointF centre, double radius)
-{
+void drawEmblem(QPainter& painter, QPointF centre, double radius) {
     QLinearGradient stroke(centre - QPointF(radius, radius), centre + QPointF(radius, radius));
     stroke.setColorAt(0.0, QColor(0x00, 0xE5, 0xFF));
     stroke.setColorAt(1.0, QColor(0x00, 0x8C, 0xB8));
@@ -44,7 +43,8 @@ void drawEmblem(QPainter& painter, QPointF centre, double radius)
     painter.drawPath(hexagon(centre, radius * 0.92));
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QBrush(stroke), radius * 0.085, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(
+        QPen(QBrush(stroke), radius * 0.085, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(hexagon(centre, radius));
     painter.setPen(QPen(QColor(0x00, 0xE5, 0xFF, 90), radius * 0.025));
     painter.drawPath(hexagon(centre, radius * 0.78));
@@ -68,8 +68,7 @@ void drawEmblem(QPainter& painter, QPointF centre, double radius)
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fputs("usage: logo_artwork OUTPUT.webp FONT.ttf...\n", stderr);

@@ -21,8 +21,7 @@
 #include <memory>
 
 namespace {
-double cpuSeconds()
-{
+double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -32,14 +31,16 @@ double cpuSeconds()
 // An update run that reports one download in progress and then waits.
 class StillRun : public UpdateRun {
 public:
-    explicit StillRun(UpdateScreen& screen) : m_screen(screen) {}
-    QCoro::Task<> start() override
-    {
+    explicit StillRun(UpdateScreen& screen)
+        : m_screen(screen) {}
+    QCoro::Task<> start() override {
         setStatus(QStringLiteral("İndiriliyor: core.dat"), 0.5);
         m_screen.setFileProgress(0.45);
         co_return;
     }
-    void setStatus(const QString& text, double progress) override { m_screen.showStatus(text, progress); }
+    void setStatus(const QString& text, double progress) override {
+        m_screen.showStatus(text, progress);
+    }
     void closeLog() override {}
 
 private:
@@ -49,27 +50,26 @@ private:
 class FrameCounter : public QObject {
 public:
     int frames = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         frames += event->type() == QEvent::Paint;
         return false;
     }
 };
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool animated = argc > 1 && std::strcmp(argv[1], "animated") == 0;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
-    constexpr int warmUpMs = 3000;  // past the 1.2 s fade-in and the first status
+    constexpr int warmUpMs = 3000; // past the 1.2 s fade-in and the first status
 
     std::unique_ptr<QWidget> window;
     FrameCounter counter;
     if (animated) {
-        auto root = std::make_unique<MyApp>([](HomeScreenState& state) -> std::unique_ptr<UpdateRun> {
-            return std::make_unique<StillRun>(state);
-        });
+        auto root =
+            std::make_unique<MyApp>([](HomeScreenState& state) -> std::unique_ptr<UpdateRun> {
+                return std::make_unique<StillRun>(state);
+            });
         root->homeScreen()->logo()->installEventFilter(&counter);
         window = std::move(root);
     } else {

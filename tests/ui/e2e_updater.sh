@@ -49,13 +49,15 @@ if [[ $scenario == success ]]; then
     wait "$APP_PID" || rc=$?
     APP_PID=
     [[ $rc -eq 0 ]] || fail "exit code $rc"
-    for f in pelvoro2 bin/core.dat "docs/kılavuz/okuyun.txt" paket.zip veri/müşteriler.csv veri/rapor.bin; do
+    for f in pelvoro2 bin/core.dat "docs/kılavuz/okuyun.txt" paket.zip veri/müşteriler.csv \
+        veri/rapor.bin; do
         [[ -f "$workdir/$f" ]] || fail "missing $f"
     done
     cmp -s "$workdir/bin/core.dat" "$work/site/app/bin/core.dat" || fail "core.dat differs"
     cmp -s "$workdir/veri/rapor.bin" "$work/zip/veri/rapor.bin" || fail "archive content differs"
     for _ in $(seq 50); do [[ -s $workdir/launched.txt ]] && break; sleep 0.1; done
-    grep -q "pelvoro2 started in $workdir" "$workdir/launched.txt" || fail "sample application not started"
+    grep -q "pelvoro2 started in $workdir" "$workdir/launched.txt" ||
+        fail "sample application not started"
     grep -q "Güncelleme tamamlandı! Başlatılıyor..." "$log" || fail "no completion line in the log"
     grep -q "HATA" "$log" && fail "an error was logged"
     echo "success run: exit 0, files in place, archive expanded, application started"

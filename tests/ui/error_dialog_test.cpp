@@ -15,8 +15,7 @@
 namespace {
 struct ShownApp {
     explicit ShownApp(QString failure = {})
-        : app(RecordingRun::factory(record, clock), std::move(failure))
-    {
+        : app(RecordingRun::factory(record, clock), std::move(failure)) {
         clock.start();
         app.resize(1280, 720);
         app.show();
@@ -28,8 +27,7 @@ struct ShownApp {
 };
 } // namespace
 
-TEST(ErrorDialog, ShowsOverTheDimmedScreenAndIgnoresEscapeAndOutsideClicks)
-{
+TEST(ErrorDialog, ShowsOverTheDimmedScreenAndIgnoresEscapeAndOutsideClicks) {
     ShownApp shown;
     HomeScreenState& state = shown.app.homeScreen()->state();
     bool closed = false;
@@ -40,7 +38,7 @@ TEST(ErrorDialog, ShowsOverTheDimmedScreenAndIgnoresEscapeAndOutsideClicks)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->geometry(), shown.app.rect());
     EXPECT_EQ(dialog->text(), QStringLiteral("Exception: Manifest okunamadı."));
-    EXPECT_FALSE(shown.app.homeScreen()->isEnabled());  // the screen behind takes no input
+    EXPECT_FALSE(shown.app.homeScreen()->isEnabled()); // the screen behind takes no input
     EXPECT_TRUE(dialog->exitButton()->hasFocus());
     EXPECT_EQ(dialog->exitButton()->label(), QStringLiteral("ÇIKIŞ"));
 
@@ -60,11 +58,10 @@ TEST(ErrorDialog, ShowsOverTheDimmedScreenAndIgnoresEscapeAndOutsideClicks)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(closed);
     EXPECT_EQ(shown.app.errorDialog(), dialog);
-    EXPECT_TRUE(dialog->exitButton()->hasFocus());  // Tab finds nothing else to focus
+    EXPECT_TRUE(dialog->exitButton()->hasFocus()); // Tab finds nothing else to focus
 }
 
-TEST(ErrorDialog, LongTextScrollsWhileTitleAndButtonStayInView)
-{
+TEST(ErrorDialog, LongTextScrollsWhileTitleAndButtonStayInView) {
     ShownApp shown;
     QString text;
     for (int i = 0; i < 200; ++i)
@@ -81,8 +78,7 @@ TEST(ErrorDialog, LongTextScrollsWhileTitleAndButtonStayInView)
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
-TEST(ErrorDialog, ExitButtonEndsTheEventLoopWithCodeOne)
-{
+TEST(ErrorDialog, ExitButtonEndsTheEventLoopWithCodeOne) {
     ShownApp shown;
     shown.app.homeScreen()->state().showErrorDialog(QStringLiteral("Error"));
     ErrorDialog* dialog = shown.app.errorDialog();
@@ -101,8 +97,7 @@ TEST(ErrorDialog, ExitButtonEndsTheEventLoopWithCodeOne)
     EXPECT_EQ(QApplication::exec(), 1);
 }
 
-TEST(ErrorDialog, StartupFailureIsShownAndNoRunStarts)
-{
+TEST(ErrorDialog, StartupFailureIsShownAndNoRunStarts) {
     ShownApp shown(QStringLiteral("Güvenilen sertifikalar yüklenemedi: eksik dosya"));
     ErrorDialog* dialog = shown.app.errorDialog();
     ASSERT_NE(dialog, nullptr);

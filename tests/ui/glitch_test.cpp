@@ -11,8 +11,7 @@ namespace {
 const QString alphabet = QString::fromLatin1(UiStyle::glitchAlphabet);
 
 // Every character is kept or comes from the alphabet; spaces stay where they are.
-void expectScrambleOf(const QString& frame, const QString& target)
-{
+void expectScrambleOf(const QString& frame, const QString& target) {
     ASSERT_EQ(frame.size(), target.size());
     for (qsizetype i = 0; i < target.size(); ++i) {
         if (target[i] == QLatin1Char(' '))
@@ -25,8 +24,7 @@ void expectScrambleOf(const QString& frame, const QString& target)
 }
 } // namespace
 
-TEST(Glitch, FramesKeepLengthSpacesAndWholeTurkishLetters)
-{
+TEST(Glitch, FramesKeepLengthSpacesAndWholeTurkishLetters) {
     QRandomGenerator random(1234);
     const QStringList targets = {
         QStringLiteral("İndiriliyor: Şirket Raporu.xlsx"),
@@ -56,13 +54,12 @@ TEST(Glitch, FramesKeepLengthSpacesAndWholeTurkishLetters)
     EXPECT_TRUE(sawTurkishReplaced);
 }
 
-TEST(Glitch, SpacesDrawNoRandomNumbersAndSeedsRepeat)
-{
+TEST(Glitch, SpacesDrawNoRandomNumbersAndSeedsRepeat) {
     QRandomGenerator a(99);
     QRandomGenerator b(99);
     EXPECT_EQ(GlitchFrame::build(QStringLiteral("    "), a), QStringLiteral("    "));
     EXPECT_EQ(GlitchFrame::build(QString(), a), QString());
-    EXPECT_EQ(a.generate(), b.generate());  // nothing was drawn from `a`
+    EXPECT_EQ(a.generate(), b.generate()); // nothing was drawn from `a`
 
     QRandomGenerator c(5);
     QRandomGenerator d(5);
@@ -70,21 +67,21 @@ TEST(Glitch, SpacesDrawNoRandomNumbersAndSeedsRepeat)
     EXPECT_EQ(GlitchFrame::build(target, c), GlitchFrame::build(target, d));
 }
 
-TEST(Glitch, RunShowsFiveFramesThenTheTextFrom252Ms)
-{
+TEST(Glitch, RunShowsFiveFramesThenTheTextFrom252Ms) {
     HomeScreenState state;
     state.seedRandom(42);
     const QString target = QStringLiteral("İşletim sistemi algılanıyor...");
     QList<QPair<qint64, QString>> shown;
     QElapsedTimer clock;
-    QObject::connect(&state, &HomeScreenState::changed,
-                     [&] { shown.append({clock.elapsed(), state.statusText()}); });
+    QObject::connect(&state, &HomeScreenState::changed, [&] {
+        shown.append({clock.elapsed(), state.statusText()});
+    });
     clock.start();
     state.runGlitch(target);
-    EXPECT_EQ(state.statusText(), QStringLiteral("Başlatılıyor..."));  // nothing before 42 ms
+    EXPECT_EQ(state.statusText(), QStringLiteral("Başlatılıyor...")); // nothing before 42 ms
     ASSERT_TRUE(waitUntil([&] { return shown.size() == 7; }, 2000));
     pump(100);
-    ASSERT_EQ(shown.size(), 7);  // six frames, then the text itself at once
+    ASSERT_EQ(shown.size(), 7); // six frames, then the text itself at once
     for (int i = 0; i < 6; ++i) {
         expectScrambleOf(shown[i].second, target);
         EXPECT_GE(shown[i].first, 42 * (i + 1) - 2) << i;
@@ -94,20 +91,18 @@ TEST(Glitch, RunShowsFiveFramesThenTheTextFrom252Ms)
     EXPECT_GE(shown[6].first, 250);
 }
 
-TEST(Glitch, OverlappingRunsEndWithTheLatestText)
-{
+TEST(Glitch, OverlappingRunsEndWithTheLatestText) {
     HomeScreenState state;
     state.seedRandom(3);
     state.showStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.1);
     pump(100);
     state.showStatus(QStringLiteral("Dosyalar kontrol ediliyor"), 0.2);
     EXPECT_DOUBLE_EQ(state.progress(), 0.2);
-    pump(300);  // both runs are over 352 ms after the first call
+    pump(300); // both runs are over 352 ms after the first call
     EXPECT_EQ(state.statusText(), QStringLiteral("Dosyalar kontrol ediliyor"));
 }
 
-TEST(Glitch, RemovedScreenStopsRunsAndIgnoresStatus)
-{
+TEST(Glitch, RemovedScreenStopsRunsAndIgnoresStatus) {
     HomeScreenState state;
     state.showStatus(QStringLiteral("Birinci"), 0.3);
     pump(60);

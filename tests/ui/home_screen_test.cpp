@@ -20,8 +20,8 @@
 class OpenedUrls : public QObject {
     Q_OBJECT
 public:
-    explicit OpenedUrls(const QString& scheme) : m_scheme(scheme)
-    {
+    explicit OpenedUrls(const QString& scheme)
+        : m_scheme(scheme) {
         QDesktopServices::setUrlHandler(scheme, this, "open");
     }
     ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(m_scheme); }
@@ -34,14 +34,14 @@ private:
     QString m_scheme;
 };
 
-TEST(HomeScreen, OpensWithItsStartingValues)
-{
+TEST(HomeScreen, OpensWithItsStartingValues) {
     HomeScreen screen;
     screen.resize(1280, 720);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
     EXPECT_EQ(screen.statusLine()->text(), QStringLiteral("Başlatılıyor..."));
-    EXPECT_EQ(CyberProgressBar::percentText(screen.progressBar()->progress()), QStringLiteral("0%"));
+    EXPECT_EQ(CyberProgressBar::percentText(screen.progressBar()->progress()),
+              QStringLiteral("0%"));
     EXPECT_EQ(FileProgressBar::labelText(screen.fileBar()->progress()),
               QStringLiteral("Dosya İndirme: 0.00%"));
     EXPECT_FALSE(screen.logLine()->isVisible());
@@ -49,8 +49,12 @@ TEST(HomeScreen, OpensWithItsStartingValues)
     const QRect slot = screen.logoSlot()->geometry();
     EXPECT_EQ(slot.size(), QSize(320, 260));
     EXPECT_EQ(screen.statusLine()->geometry().top() - slot.bottom() - 1, 40);
-    EXPECT_EQ(screen.progressBar()->geometry().top() - screen.statusLine()->geometry().bottom() - 1, 20);
-    const int barBottom = screen.progressBar()->mapTo(&screen, screen.progressBar()->barRect().bottomLeft().toPoint()).y();
+    EXPECT_EQ(screen.progressBar()->geometry().top() - screen.statusLine()->geometry().bottom() - 1,
+              20);
+    const int barBottom =
+        screen.progressBar()
+            ->mapTo(&screen, screen.progressBar()->barRect().bottomLeft().toPoint())
+            .y();
     EXPECT_EQ(screen.fileBar()->mapTo(&screen, QPoint(0, 0)).y() - barBottom, 16);
     // The logo is centred over its slot.
     EXPECT_EQ(screen.logo()->geometry().center(), slot.center());
@@ -58,8 +62,7 @@ TEST(HomeScreen, OpensWithItsStartingValues)
     EXPECT_EQ(screen.fileBar()->width(), 1280 - 2 * 10 - 2 * 40);
 }
 
-TEST(HomeScreen, DriversHaveTheirDurationsAndCurves)
-{
+TEST(HomeScreen, DriversHaveTheirDurationsAndCurves) {
     HomeScreenState state;
     state.mount();
     EXPECT_EQ(state.logoFadeCtrl()->duration(), 1200);
@@ -82,7 +85,7 @@ TEST(HomeScreen, DriversHaveTheirDurationsAndCurves)
         fade->setValue(i / 100.0);
         peak = std::max(peak, state.logoScale());
     }
-    EXPECT_GT(peak, 1.0);  // the zoom overshoots before settling
+    EXPECT_GT(peak, 1.0); // the zoom overshoots before settling
     fade->setValue(1.0);
     EXPECT_NEAR(state.logoScale(), 1.0, 1e-6);
     EXPECT_NEAR(state.logoOpacity(), 1.0, 1e-6);
@@ -98,8 +101,7 @@ TEST(HomeScreen, DriversHaveTheirDurationsAndCurves)
     EXPECT_NEAR(state.logoPulse(), 1.04, 1e-6);
 }
 
-TEST(HomeScreen, PulseRunsForwardThenBackward)
-{
+TEST(HomeScreen, PulseRunsForwardThenBackward) {
     AnimationDriver pulse(200, AnimationDriver::Mode::RepeatReverse);
     QList<double> values;
     QObject::connect(&pulse, &AnimationDriver::ticked, [&](double t) { values.append(t); });
@@ -109,12 +111,11 @@ TEST(HomeScreen, PulseRunsForwardThenBackward)
     ASSERT_GT(values.size(), 5);
     const auto top = std::max_element(values.begin(), values.end());
     EXPECT_GT(*top, 0.85);
-    EXPECT_LT(values.back(), *top - 0.2);  // on its way back down, not jumping to 0
+    EXPECT_LT(values.back(), *top - 0.2); // on its way back down, not jumping to 0
     EXPECT_GT(values.back(), 0.0);
 }
 
-TEST(HomeScreen, UpdateRunStartsOnlyAfterFadeInAndOneMoreFrame)
-{
+TEST(HomeScreen, UpdateRunStartsOnlyAfterFadeInAndOneMoreFrame) {
     QElapsedTimer clock;
     RunRecord record;
     clock.start();
@@ -125,7 +126,8 @@ TEST(HomeScreen, UpdateRunStartsOnlyAfterFadeInAndOneMoreFrame)
                      [&] { fadeEnded = clock.elapsed(); });
     // No view draws frames: the fade ends, but the run waits for a frame.
     ASSERT_TRUE(waitUntil([&] { return fadeEnded >= 0; }, 3000));
-    // Qt's animation clock runs in frame ticks, so the end may come a tick before 1200 ms of wall time.
+    // Qt's animation clock runs in frame ticks, so the end may come a tick before 1200 ms of wall
+    // time.
     EXPECT_GE(fadeEnded, 1150);
     pump(400);
     EXPECT_EQ(record.starts, 0);
@@ -133,15 +135,14 @@ TEST(HomeScreen, UpdateRunStartsOnlyAfterFadeInAndOneMoreFrame)
     EXPECT_EQ(state.logoTimer()->interval(), 4000);
 
     state.frameDrawn();
-    EXPECT_EQ(record.starts, 0);  // right after the frame, not inside it
+    EXPECT_EQ(record.starts, 0); // right after the frame, not inside it
     ASSERT_TRUE(waitUntil([&] { return record.starts == 1; }, 1000));
     state.frameDrawn();
     pump(50);
     EXPECT_EQ(record.starts, 1);
 }
 
-TEST(HomeScreen, ShownScreenStartsTheRunAfterTheFadeIn)
-{
+TEST(HomeScreen, ShownScreenStartsTheRunAfterTheFadeIn) {
     QElapsedTimer clock;
     RunRecord record;
     clock.start();
@@ -160,12 +161,14 @@ TEST(HomeScreen, ShownScreenStartsTheRunAfterTheFadeIn)
     // The run reports through setStatus: logged, then shown through a glitch.
     screen.state().setStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.29);
     EXPECT_EQ(record.logged, QStringList{QStringLiteral("Yapılandırma alınıyor...")});
-    ASSERT_TRUE(waitUntil([&] { return screen.statusLine()->text() == QStringLiteral("Yapılandırma alınıyor..."); }, 1000));
-    EXPECT_EQ(CyberProgressBar::percentText(screen.progressBar()->progress()), QStringLiteral("28%"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen.statusLine()->text() == QStringLiteral("Yapılandırma alınıyor..."); },
+        1000));
+    EXPECT_EQ(CyberProgressBar::percentText(screen.progressBar()->progress()),
+              QStringLiteral("28%"));
 }
 
-TEST(HomeScreen, RemovalClosesTheLogStopsDriversAndTimer)
-{
+TEST(HomeScreen, RemovalClosesTheLogStopsDriversAndTimer) {
     QElapsedTimer clock;
     RunRecord record;
     clock.start();
@@ -186,8 +189,7 @@ TEST(HomeScreen, RemovalClosesTheLogStopsDriversAndTimer)
     EXPECT_DOUBLE_EQ(state.progress(), 0.0);
 }
 
-TEST(HomeScreen, RemovedBeforeFadeEndsStartsNothing)
-{
+TEST(HomeScreen, RemovedBeforeFadeEndsStartsNothing) {
     QElapsedTimer clock;
     RunRecord record;
     clock.start();
@@ -201,13 +203,13 @@ TEST(HomeScreen, RemovedBeforeFadeEndsStartsNothing)
     EXPECT_EQ(state.logoTimer(), nullptr);
 }
 
-TEST(HomeScreen, LogLineShowsPathWithEllipsisAndFolderButton)
-{
+TEST(HomeScreen, LogLineShowsPathWithEllipsisAndFolderButton) {
     HomeScreen screen;
     screen.resize(1280, 720);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
-    const QString path = QStringLiteral("/home/kullanıcı/.local/share/Velmorant/Pelvoro - Dervo ERP/updater.log");
+    const QString path =
+        QStringLiteral("/home/kullanıcı/.local/share/Velmorant/Pelvoro - Dervo ERP/updater.log");
     screen.state().setLogPath(path);
     pump(20);
     LogPathLine* line = screen.logLine();
@@ -216,7 +218,7 @@ TEST(HomeScreen, LogLineShowsPathWithEllipsisAndFolderButton)
     // Centred as a row.
     EXPECT_NEAR(line->mapTo(&screen, line->rect().center()).x(), 640, 2);
 
-    screen.resize(440, 720);  // the column's content is then 320 px wide
+    screen.resize(440, 720); // the column's content is then 320 px wide
     pump(20);
     EXPECT_TRUE(line->shownText().endsWith(QStringLiteral("…")));
     EXPECT_TRUE(line->shownText().startsWith(QStringLiteral("Log: ")));
@@ -237,8 +239,7 @@ TEST(HomeScreen, LogLineShowsPathWithEllipsisAndFolderButton)
               QStringLiteral("/home/kullanıcı/.local/share/Velmorant/Pelvoro - Dervo ERP"));
 }
 
-TEST(HomeScreen, LinkChipOpensTheSiteEachTimeItIsPressed)
-{
+TEST(HomeScreen, LinkChipOpensTheSiteEachTimeItIsPressed) {
     UrlStrip strip;
     strip.resize(600, 40);
     strip.show();
@@ -254,12 +255,11 @@ TEST(HomeScreen, LinkChipOpensTheSiteEachTimeItIsPressed)
     EXPECT_EQ(opened.urls[0], QUrl(UrlStrip::siteUrl()));
 }
 
-TEST(HomeScreen, MissingLogoImageShowsTheFallbackInsideTheCard)
-{
+TEST(HomeScreen, MissingLogoImageShowsTheFallbackInsideTheCard) {
     AnimatedLogo missing({QStringLiteral("assets/images/no-such-logo.webp")});
     EXPECT_TRUE(missing.entryIsFallback(0));
     AnimatedLogo shipped(AnimatedLogo::defaultAssets());
-    EXPECT_FALSE(shipped.entryIsFallback(0));  // the shipped WebP decodes
+    EXPECT_FALSE(shipped.entryIsFallback(0)); // the shipped WebP decodes
     EXPECT_DOUBLE_EQ(shipped.entryOpacity(0), 1.0);
 
     for (AnimatedLogo* logo : {&missing, &shipped}) {
@@ -280,8 +280,7 @@ TEST(HomeScreen, MissingLogoImageShowsTheFallbackInsideTheCard)
     EXPECT_GT(cyan, 50);
 }
 
-TEST(HomeScreen, CardBorderAlphaFollowsTheGlow)
-{
+TEST(HomeScreen, CardBorderAlphaFollowsTheGlow) {
     EXPECT_EQ(AnimatedLogo::borderColor(0.0).rgba(), 0x2200E5FFu);
     EXPECT_EQ(AnimatedLogo::borderColor(1.0).rgba(), 0x9900E5FFu);
     EXPECT_EQ(AnimatedLogo::borderColor(0.5).alpha(), qRound(0x22 + (0x99 - 0x22) * 0.5));

@@ -11,8 +11,7 @@
 namespace {
 constexpr int barWidgetWidth = 480 + 2 * CyberProgressBar::overflowSide;
 
-QImage renderBar(double progress, double shimmer)
-{
+QImage renderBar(double progress, double shimmer) {
     CyberProgressBar bar;
     bar.resize(barWidgetWidth, bar.sizeHint().height());
     bar.setProgress(progress);
@@ -20,14 +19,12 @@ QImage renderBar(double progress, double shimmer)
     return renderWidget(bar);
 }
 
-QRgb pixelAt(const QImage& image, QPointF p)
-{
+QRgb pixelAt(const QImage& image, QPointF p) {
     return image.pixel(p.toPoint());
 }
 } // namespace
 
-TEST(ProgressBars, PercentageIsCutTowardZero)
-{
+TEST(ProgressBars, PercentageIsCutTowardZero) {
     const std::pair<double, const char*> cases[] = {
         {0.0, "0%"}, {0.29, "28%"}, {0.92, "92%"}, {0.999, "99%"}, {1.0, "100%"}, {0.005, "0%"},
     };
@@ -35,8 +32,7 @@ TEST(ProgressBars, PercentageIsCutTowardZero)
         EXPECT_EQ(CyberProgressBar::percentText(progress), QString::fromLatin1(text)) << progress;
 }
 
-TEST(ProgressBars, FileLabelHasTwoDecimalsAndScreenShowsOnlyFilesInProgress)
-{
+TEST(ProgressBars, FileLabelHasTwoDecimalsAndScreenShowsOnlyFilesInProgress) {
     EXPECT_EQ(FileProgressBar::labelText(0.5), QStringLiteral("Dosya İndirme: 50.00%"));
     EXPECT_EQ(FileProgressBar::labelText(0.123456), QStringLiteral("Dosya İndirme: 12.35%"));
     EXPECT_EQ(FileProgressBar::labelText(1.0), QStringLiteral("Dosya İndirme: 100.00%"));
@@ -46,12 +42,12 @@ TEST(ProgressBars, FileLabelHasTwoDecimalsAndScreenShowsOnlyFilesInProgress)
     EXPECT_EQ(HomeScreen::shownFileProgress(0.5), 0.5);
 }
 
-TEST(ProgressBars, FillWidthFollowsProgressAndIsClamped)
-{
+TEST(ProgressBars, FillWidthFollowsProgressAndIsClamped) {
     CyberProgressBar bar;
     bar.resize(barWidgetWidth, bar.sizeHint().height());
     ASSERT_DOUBLE_EQ(bar.barRect().width(), 480.0);
-    const std::pair<double, double> cases[] = {{0.0, 0.0}, {0.5, 240.0}, {1.0, 480.0}, {1.7, 480.0}, {-0.2, 0.0}};
+    const std::pair<double, double> cases[] = {
+        {0.0, 0.0}, {0.5, 240.0}, {1.0, 480.0}, {1.7, 480.0}, {-0.2, 0.0}};
     for (const auto& [progress, width] : cases) {
         bar.setProgress(progress);
         EXPECT_DOUBLE_EQ(bar.fillRect().width(), width) << progress;
@@ -64,8 +60,7 @@ TEST(ProgressBars, FillWidthFollowsProgressAndIsClamped)
     EXPECT_DOUBLE_EQ(file.barRect().height(), 3.0);
 }
 
-TEST(ProgressBars, FillTurnsGreenAtItsHeadOnlyAboveNinetyPercent)
-{
+TEST(ProgressBars, FillTurnsGreenAtItsHeadOnlyAboveNinetyPercent) {
     for (double progress : {0.9, 0.91}) {
         CyberProgressBar bar;
         bar.resize(barWidgetWidth, bar.sizeHint().height());
@@ -88,8 +83,7 @@ TEST(ProgressBars, FillTurnsGreenAtItsHeadOnlyAboveNinetyPercent)
     }
 }
 
-TEST(ProgressBars, ShimmerShowsOnlyBetweenOneAndNinetyNinePercent)
-{
+TEST(ProgressBars, ShimmerShowsOnlyBetweenOneAndNinetyNinePercent) {
     for (double progress : {0.0, 0.005, 0.5, 0.995, 1.0}) {
         const QImage dark = renderBar(progress, 0.0);
         const QImage lit = renderBar(progress, 1.0);
@@ -113,8 +107,7 @@ TEST(ProgressBars, ShimmerShowsOnlyBetweenOneAndNinetyNinePercent)
     }
 }
 
-TEST(ProgressBars, ScanLineBandSitsOnTheEdgesAtMinusOneAndOne)
-{
+TEST(ProgressBars, ScanLineBandSitsOnTheEdgesAtMinusOneAndOne) {
     const QSize canvas(100, 60);
     auto paint = [&](double position) {
         QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
@@ -128,8 +121,8 @@ TEST(ProgressBars, ScanLineBandSitsOnTheEdgesAtMinusOneAndOne)
     EXPECT_DOUBLE_EQ(ScanLinePainter(1.0).centre(60), 60.0);
 
     const QImage top = paint(-1.0);
-    EXPECT_GT(qAlpha(top.pixel(50, 1)), 0x30);  // the band's bright middle on the top edge
-    EXPECT_EQ(qAlpha(top.pixel(50, 20)), 0);    // nothing below its lower half
+    EXPECT_GT(qAlpha(top.pixel(50, 1)), 0x30); // the band's bright middle on the top edge
+    EXPECT_EQ(qAlpha(top.pixel(50, 20)), 0);   // nothing below its lower half
     const QImage bottom = paint(1.0);
     EXPECT_GT(qAlpha(bottom.pixel(50, 58)), 0x30);
     EXPECT_EQ(qAlpha(bottom.pixel(50, 40)), 0);

@@ -17,25 +17,22 @@ struct RunRecord {
 class RecordingRun : public UpdateRun {
 public:
     RecordingRun(HomeScreenState& screen, RunRecord& record, const QElapsedTimer& clock)
-        : m_screen(screen), m_record(record), m_clock(clock)
-    {
-    }
+        : m_screen(screen)
+        , m_record(record)
+        , m_clock(clock) {}
 
-    QCoro::Task<> start() override
-    {
+    QCoro::Task<> start() override {
         ++m_record.starts;
         m_record.startedAt = m_clock.elapsed();
         co_return;
     }
-    void setStatus(const QString& text, double progress) override
-    {
+    void setStatus(const QString& text, double progress) override {
         m_record.logged.append(text);
         m_screen.showStatus(text, progress);
     }
     void closeLog() override { ++m_record.closes; }
 
-    static HomeScreenState::RunFactory factory(RunRecord& record, const QElapsedTimer& clock)
-    {
+    static HomeScreenState::RunFactory factory(RunRecord& record, const QElapsedTimer& clock) {
         return [&record, &clock](HomeScreenState& state) {
             return std::make_unique<RecordingRun>(state, record, clock);
         };

@@ -7,7 +7,8 @@ make_certs() {
     local dir=$1
     openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
         -subj "/CN=Velmorant Test CA" -keyout "$dir/ca.key" -out "$dir/ca.pem" \
-        -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+        -addext "basicConstraints=critical,CA:TRUE" \
+        -addext "keyUsage=critical,keyCertSign,cRLSign" \
         2>/dev/null
     openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj "/CN=127.0.0.1" \
         -keyout "$dir/server.key" -out "$dir/server.csr" 2>/dev/null
@@ -62,7 +63,8 @@ PY
 start_server() {
     local here
     here=$(dirname "${BASH_SOURCE[0]}")
-    python3 "$here/https_file_server.py" "$1/site" "$1/server.pem" "$1/server.key" "$1/port" ${2:-} &
+    python3 "$here/https_file_server.py" "$1/site" "$1/server.pem" "$1/server.key" "$1/port" \
+        ${2:-} &
     SERVER_PID=$!
     for _ in $(seq 100); do
         [[ -s $1/port ]] && break

@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Theme, PaletteSwatchesAndScheme)
-{
+TEST(Theme, PaletteSwatchesAndScheme) {
     const VelmorantTheme theme;
     ASSERT_EQ(theme.accentPalette.size(), 19);
     EXPECT_EQ(theme.accentPalette.at(11), theme.accentPalette.at(18));
@@ -42,8 +41,7 @@ TEST(Theme, PaletteSwatchesAndScheme)
     EXPECT_EQ(dialog.borderColor.rgba(), 0x2E00E5FFu);
 }
 
-TEST(Theme, BodyPaintsTheFourStopGradientWithATenPixelMargin)
-{
+TEST(Theme, BodyPaintsTheFourStopGradientWithATenPixelMargin) {
     const VelmorantTheme theme;
     auto* content = new QWidget;
     PageBody* body = theme.getBody(content);
@@ -54,13 +52,12 @@ TEST(Theme, BodyPaintsTheFourStopGradientWithATenPixelMargin)
     const QImage image = renderWidget(*body);
     EXPECT_EQ(image.pixel(200, 0), 0xFF222222u);
     EXPECT_EQ(image.pixel(200, 300), 0xFF111111u);
-    const QRgb third = image.pixel(200, 200);  // the 0x12 stop lies at two thirds
+    const QRgb third = image.pixel(200, 200); // the 0x12 stop lies at two thirds
     EXPECT_NEAR(qRed(third), 0x12, 1);
     delete body;
 }
 
-TEST(Theme, EmbeddedFontsAreUsedWhenTheBuildFetchedThem)
-{
+TEST(Theme, EmbeddedFontsAreUsedWhenTheBuildFetchedThem) {
     if (!ThemeFonts::isEmbedded(QStringLiteral("Roboto Mono")))
         GTEST_SKIP() << "built without the npm fonts";
     for (const char* family : {"Roboto", "Roboto Mono", "MuseoModerno"}) {

@@ -9,8 +9,7 @@
 #include <functional>
 
 // Runs the event loop until `done` holds or `timeoutMs` has passed; returns whether it held.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -23,8 +22,7 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 }
 
 // Runs the event loop for `ms` milliseconds.
-inline void pump(int ms)
-{
+inline void pump(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
@@ -34,8 +32,7 @@ inline void pump(int ms)
 }
 
 // The widget as drawn, at device pixel ratio 1, over a black background.
-inline QImage renderWidget(QWidget& widget)
-{
+inline QImage renderWidget(QWidget& widget) {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     widget.render(&image);
