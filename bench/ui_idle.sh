@@ -42,14 +42,26 @@ for platform in offscreen xcb; do
     echo "$platform: animated / label = $(ratio "${cpu[$platform.animated]}" "${cpu[$platform.label]}")"
 done
 
-echo "== Time from process start to first frame (velmorant_updater, offscreen, 5 runs)"
+# The window mode loads the platform's trusted roots before the window starts; with SSL_CERT_FILE
+# and SSL_CERT_DIR set to the whole system store that parsing is a large share of the time, so the
+# second series limits the roots to one small file to show the window's own share.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for run in 1 2 3 4 5; do
-    start=$(date +%s%3N)
-    QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="pelvoro.engine.info=true" \
-        XDG_DATA_HOME=$work PELVORO_MANIFEST_URL=https://127.0.0.1:9/pelvoro2/files.json \
-        timeout 3 build/velmorant_updater > "$work/out.txt" 2>&1 || true
-    at=$(sed -n 's/.*first frame at \([0-9]*\) ms since epoch.*/\1/p' "$work/out.txt")
-    echo "run $run: $((at - start)) ms"
-done
+first_frames() {
+    echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+    for run in 1 2 3 4 5; do
+        start=$(date +%s%3N)
+        env "$@" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="pelvoro.engine.info=true" \
+            XDG_DATA_HOME=$work PELVORO_MANIFEST_URL=https://127.0.0.1:9/pelvoro2/files.json \
+            timeout 3 build/velmorant_updater > "$work/out.txt" 2>&1 || true
+        at=$(sed -n 's/.*first frame at \([0-9]*\) ms since epoch.*/\1/p' "$work/out.txt")
+        cpu=$(sed -n 's/.* \([0-9]*\) ms CPU.*/\1/p' "$work/out.txt")
+        echo "run $run: $((at - start)) ms wall, $cpu ms CPU of the process"
+    done
+}
+echo "== Time from process start to first frame (velmorant_updater, offscreen)"
+echo "-- trusted roots as in this environment (SSL_CERT_FILE=${SSL_CERT_FILE:-unset}," \
+    "SSL_CERT_DIR=${SSL_CERT_DIR:-unset})"
+first_frames
+echo "-- trusted roots limited to one small file"
+first_frames -u SSL_CERT_DIR SSL_CERT_FILE="$PWD/assets/trusted-certs/lets-encrypt-r3.pem"

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <ctime>
+
 Q_LOGGING_CATEGORY(lcEngine, "pelvoro.engine", QtWarningMsg)
 
 FirstFrameWatch::FirstFrameWatch(QWidget* window, QElapsedTimer sinceStart)
@@ -24,8 +26,9 @@ bool FirstFrameWatch::eventFilter(QObject* watched, QEvent* event) {
         watched->removeEventFilter(this);
         // Queued: the frame counts once its painting has finished.
         QTimer::singleShot(0, this, [this] {
-            qCInfo(lcEngine, "first frame at %lld ms since epoch, %lld ms after start",
-                   QDateTime::currentMSecsSinceEpoch(), m_sinceStart.elapsed());
+            qCInfo(lcEngine, "first frame at %lld ms since epoch, %lld ms after start, %ld ms CPU",
+                   QDateTime::currentMSecsSinceEpoch(), m_sinceStart.elapsed(),
+                   long(std::clock() * 1000 / CLOCKS_PER_SEC));
         });
     }
     return QObject::eventFilter(watched, event);
