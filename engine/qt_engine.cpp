@@ -16,7 +16,8 @@ QtEngine::QtEngine(int& argc, char** argv)
 QtEngine::~QtEngine() = default;
 
 void QtEngine::initialiseToolkit() {
-    if (!m_application)
+    // A host that already runs Qt (the tests) keeps its application object.
+    if (!m_application && !QCoreApplication::instance())
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
 }
 
@@ -26,13 +27,13 @@ int QtEngine::run(QWidget* root) {
     root->resize(windowSize());
     new FirstFrameWatch(root, m_sinceStart);
 
-    // The first frame is drawn before the window is mapped, so the window never shows up empty:
-    // its caches (fonts, glyphs, glows, the logo image) are warm when it appears.
+    // The first frame is drawn before the window is mapped, so the window never shows up empty
+    // and its first frame on screen comes from warm font and glyph caches.
     root->ensurePolished();
     if (root->layout())
         root->layout()->activate();
     root->grab();
 
     root->show();
-    return m_application->exec();
+    return QApplication::exec();
 }

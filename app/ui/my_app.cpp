@@ -34,7 +34,9 @@ QString MyApp::applicationTitle() {
 
 void MyApp::applyTheme() {
     ThemeFonts::load();
-    QApplication::setApplicationDisplayName(applicationTitle());
+    // The window's caption belongs to the engine; Qt would append a display name to it, so the
+    // application's own title is only its accessible name.
+    setAccessibleName(applicationTitle());
     const VelmorantTheme theme;
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(VelmorantTheme::canvasColor));
