@@ -166,7 +166,6 @@ void HomeScreenState::setLogPath(const QString& path) {
 QCoro::Task<> HomeScreenState::showErrorDialog(const QString& text) {
     if (!m_mounted)
         co_return;
-    QPointer<HomeScreenState> self(this);
     emit errorDialogRequested(text);
     co_await qCoro(this, &HomeScreenState::errorDialogClosed);
 }

@@ -138,8 +138,6 @@ struct UiStyle {
     static constexpr int dialogTitleGap = 16;
     static constexpr int dialogButtonPadX = 12;
     static constexpr int dialogButtonHeight = 40;
-    static constexpr int dialogButtonFontPx = 14;
-    static constexpr int dialogButtonWeight = 500;
     static constexpr double dialogShadowBlur = 16;
     static constexpr double dialogShadowOpacity = 0.35;
 };
