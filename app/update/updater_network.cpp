@@ -3,17 +3,18 @@
 
 #include "app_exception.h"
 #include "http_client_factory.h"
+#include "sha256_stream.h"
 #include "update_screen.h"
 
-#include <QCryptographicHash>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QFile>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -111,7 +112,9 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
 
     // Hashing costs as much as the transfer itself: only when there is a digest to compare with.
     const bool hashWanted = entry.sha256.has_value();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::optional<Sha256Stream> hash;
+    if (hashWanted)
+        hash.emplace();
     qint64 received = 0;
     const auto drain = [&] {
         while (writeError.isEmpty() && reply->bytesAvailable() > 0) {
@@ -123,8 +126,8 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
                 reply->abort();
                 return;
             }
-            if (hashWanted)
-                hash.addData(chunk);
+            if (hash)
+                hash->add(chunk.constData(), chunk.size());
             received += chunk.size();
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             const qint64 expected = length.isValid() ? length.toLongLong() : entry.fileSize;
@@ -143,5 +146,5 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
         throw PlatformException(writeError.toStdString());
     if (transferFailed(*reply))
         throw PlatformException(reply->errorString().toStdString());
-    co_return hashWanted ? hash.result().toHex() : QByteArray();
+    co_return hash ? hash->hexDigest() : QByteArray();
 }
