@@ -116,19 +116,21 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
     if (hashWanted)
         hash.emplace();
     qint64 received = 0;
+    // One buffer for every chunk of the file.
+    QByteArray buffer(chunkSize, Qt::Uninitialized);
     const auto drain = [&] {
         while (writeError.isEmpty() && reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(chunkSize);
-            if (chunk.isEmpty())
+            const qint64 size = reply->read(buffer.data(), chunkSize);
+            if (size <= 0)
                 break;
-            if (file.write(chunk) != chunk.size()) {
+            if (file.write(buffer.constData(), size) != size) {
                 writeError = file.errorString();
                 reply->abort();
                 return;
             }
             if (hash)
-                hash->add(chunk.constData(), chunk.size());
-            received += chunk.size();
+                hash->add(buffer.constData(), size);
+            received += size;
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             const qint64 expected = length.isValid() ? length.toLongLong() : entry.fileSize;
             setFileProgress(static_cast<double>(received) /
