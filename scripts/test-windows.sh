@@ -35,6 +35,7 @@ export WINE_TEST_BUILD=$build/main
 # Everything that runs Wine happens inside this one session: a Wine command run without a display
 # would leave the prefix with a desktop that cannot create windows. The screen is large enough for
 # the window at 168 DPI (2240 x 1260) without clamping.
+# Extra arguments go to ctest (for example -R TitleBar).
 xvfb-run -a -s "-screen 0 3000x2000x24" bash -euo pipefail -c '
     reg=$(mktemp --suffix=.reg)
     trap "rm -f $reg" EXIT
@@ -54,8 +55,8 @@ xvfb-run -a -s "-screen 0 3000x2000x24" bash -euo pipefail -c '
     wineserver -p
     wine64 cmd /c exit
     status=0
-    ctest --test-dir "$WINE_TEST_BUILD" --output-on-failure -j'"$jobs"' || status=$?
+    ctest --test-dir "$WINE_TEST_BUILD" --output-on-failure -j'"$jobs"' "$@" || status=$?
     wineserver -k || true
     wineserver -w || true
     exit $status
-'
+' bash "$@"
