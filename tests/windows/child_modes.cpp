@@ -1,5 +1,6 @@
 #include "child_modes.h"
 
+#include "debug_console.h"
 #include "host_entry.h"
 #include "stand_in_engine.h"
 #include "win32_window.h"
@@ -58,6 +59,43 @@ int RunHostChild(StandInEngine::Options options, bool printArguments)
     return code;
 }
 
+// Opens the debug console and reports, on the original standard output, what the console shows
+// after both runtime streams wrote to it.
+int DebugConsoleChild()
+{
+    // A handle of its own: reopening the runtime's stdout closes the original one.
+    HANDLE report = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
+                    &report, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    FreeConsole();
+    StandInEngine engine({});
+    OpenDebugConsole(engine);
+    std::printf("to standard output\n");
+    std::fprintf(stderr, "to standard error\n");
+    std::fflush(stdout);
+    std::fflush(stderr);
+
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+    std::string lines;
+    for (SHORT row = 0; row < 4; ++row) {
+        wchar_t text[40] = {};
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(console, text, 39, COORD{0, row}, &read);
+        std::wstring line(text, read);
+        line.erase(line.find_last_not_of(L' ') + 1);
+        lines += std::string(line.begin(), line.end()) + "\n";
+    }
+    for (const std::string& event : engine.Events())
+        lines += event + "\n";
+    DWORD written = 0;
+    WriteFile(report, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+    CloseHandle(report);
+    CloseHandle(console);
+    return 0;
+}
+
 } // namespace
 
 int RunChildMode()
@@ -79,6 +117,8 @@ int RunChildMode()
         options.closeAfterFirstReveal = true;
         return RunHostChild(options, false);
     }
+    if (mode == L"debug-console")
+        return DebugConsoleChild();
     std::fprintf(stderr, "unknown child mode\n");
     return 98;
 }

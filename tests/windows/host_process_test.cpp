@@ -123,3 +123,16 @@ TEST(HostProcess, UnpairedSurrogateArgumentBecomesEmptyAndKeepsPositions)
     EXPECT_EQ(got, (std::vector<std::string>{"args 3", "arg [" + Hex("first") + "]", "arg []",
                                              "arg [" + Hex("last") + "]"}));
 }
+
+TEST(HostProcess, DebugConsoleTakesBothStreamsAndResyncsEngine)
+{
+    const ChildResult result = RunChild(L"debug-console", L"");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0u);
+    const auto lines = Lines(result.out);
+    EXPECT_TRUE(Contains(lines, "to standard output")) << result.out;
+    EXPECT_TRUE(Contains(lines, "to standard error")) << result.out;
+    EXPECT_TRUE(Contains(lines, "output streams resynced")) << result.out;
+    // Nothing reached the pipes the child started with, apart from its report.
+    EXPECT_EQ(result.err, "");
+}

@@ -229,7 +229,10 @@ UINT StandInEngine::GetMonitorDpi(HMONITOR monitor)
     return dpiX;
 }
 
-void StandInEngine::ResyncOutputStreams() {}
+void StandInEngine::ResyncOutputStreams()
+{
+    Record("output streams resynced");
+}
 
 void StandInEngine::RegisterLinkOpenerPlugin(PluginRegistrarRef registrar)
 {
