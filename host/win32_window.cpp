@@ -14,7 +14,8 @@ int g_liveWindowCount = 0;
 // mingw-w64 10 does not name this attribute yet.
 constexpr DWORD kUseImmersiveDarkMode = 20;
 
-constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kThemeKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr wchar_t kThemeValue[] = L"AppsUseLightTheme";
 
 struct LibraryDeleter {

@@ -93,7 +93,8 @@ TEST(HostProcess, ArgumentsArriveAsUtf8WithoutProgramName)
         {L"\"with spaces inside\" plain", {"with spaces inside", "plain"}},
         {L"\"say \\\"hi\\\"\" a\\\\b", {"say \"hi\"", "a\\\\b"}},
         {L"\u015fi\u015f \u0130stanbul \"\u00c7a\u011f \u00f6\u00fc\"",
-         {"\xc5\x9f" "i" "\xc5\x9f", "\xc4\xb0stanbul", "\xc3\x87" "a" "\xc4\x9f \xc3\xb6\xc3\xbc"}},
+         {"\xc5\x9f" "i" "\xc5\x9f", "\xc4\xb0stanbul",
+          "\xc3\x87" "a" "\xc4\x9f \xc3\xb6\xc3\xbc"}},
     };
     for (const Case& c : cases) {
         const ChildResult result = RunChild(L"host-args", c.commandLine);

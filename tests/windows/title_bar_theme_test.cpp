@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr wchar_t kPersonalize[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kPersonalize[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
 struct DwmCall {
     DWORD attribute;
@@ -23,7 +24,8 @@ std::vector<DwmCall> g_calls;
 
 HRESULT WINAPI RecordDwmCall(HWND, DWORD attribute, LPCVOID data, DWORD size)
 {
-    g_calls.push_back({attribute, size, size == sizeof(BOOL) ? *static_cast<const BOOL*>(data) : -1});
+    const BOOL value = size == sizeof(BOOL) ? *static_cast<const BOOL*>(data) : -1;
+    g_calls.push_back({attribute, size, value});
     return S_OK;
 }
 

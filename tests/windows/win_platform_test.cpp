@@ -125,7 +125,8 @@ TEST(KnownFolder, RoamingAppDataOfTheCurrentUser)
     const std::u16string path = roamingAppDataPath();
     const std::wstring wide(path.begin(), path.end());
     wchar_t viaShell[MAX_PATH] = {};
-    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, viaShell), S_OK);
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, viaShell),
+              S_OK);
     EXPECT_EQ(wide, viaShell);
     EXPECT_EQ(wide.substr(wide.size() - 16), L"\\AppData\\Roaming");
     const DWORD attributes = GetFileAttributesW(wide.c_str());
