@@ -40,8 +40,8 @@ xvfb-run -a -s "-screen 0 3000x2000x24" bash -euo pipefail -c '
     reg=$(mktemp --suffix=.reg)
     trap "rm -f $reg" EXIT
     if [[ ! -f $WINEPREFIX/system.reg ]]; then
-        wine64 wineboot -i >/dev/null 2>&1 || true
-        wineserver -w
+        SECONDS=0; wine64 wineboot -i >/dev/null 2>&1 || true
+        wineserver -w; echo "prefix created in ${SECONDS} s"
     fi
     # win10 (Debian prefixes report Windows 7), unmanaged windows (hiding a managed one costs 2 s),
     # no crash dialog.
@@ -54,8 +54,13 @@ xvfb-run -a -s "-screen 0 3000x2000x24" bash -euo pipefail -c '
     # A persistent server, so that each test process does not start and linger one.
     wineserver -p
     wine64 cmd /c exit
+    # Wine ends its desktop process when no window is left and starts it again with the next
+    # window; tests that start meanwhile can stall. A hidden window keeps it up for the run.
+    PELVORO_WINDOWS_TEST_CHILD=hold-desktop wine64 "$WINE_TEST_BUILD/tests/windows/host_test.exe" &
+    holder=$!
     status=0
     ctest --test-dir "$WINE_TEST_BUILD" --output-on-failure -j'"$jobs"' "$@" || status=$?
+    kill "$holder" 2>/dev/null || true
     wineserver -k || true
     wineserver -w || true
     exit $status

@@ -96,6 +96,18 @@ int DebugConsoleChild()
     return 0;
 }
 
+// Keeps a hidden window open until the process is ended, so that Wine's desktop process stays up
+// for the whole test run instead of ending and starting again between tests.
+int HoldDesktop()
+{
+    CreateWindowExW(0, L"STATIC", L"desktop holder", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                    nullptr, GetModuleHandleW(nullptr), nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchMessageW(&message);
+    return 0;
+}
+
 } // namespace
 
 int RunChildMode()
@@ -117,6 +129,8 @@ int RunChildMode()
         options.closeAfterFirstReveal = true;
         return RunHostChild(options, false);
     }
+    if (mode == L"hold-desktop")
+        return HoldDesktop();
     if (mode == L"debug-console")
         return DebugConsoleChild();
     std::fprintf(stderr, "unknown child mode\n");
