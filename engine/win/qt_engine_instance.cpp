@@ -31,8 +31,10 @@ int EngineInstance::run(QWidget* rootWidget)
     // Tell Qt about the native parent that the host gave the view, so that Qt treats it as the
     // child window it is (positions, focus, DPI).
     const HWND viewWindow = reinterpret_cast<HWND>(view->winId());
-    if (const HWND parent = GetParent(viewWindow))
-        view->windowHandle()->setParent(QWindow::fromWinId(reinterpret_cast<WId>(parent)));
+    if (const HWND parent = GetParent(viewWindow)) {
+        hostWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(parent)));
+        view->windowHandle()->setParent(hostWindow.get());
+    }
     view->move(0, 0);
     view->show();
     OfferFrameWhileHidden();

@@ -4,6 +4,7 @@
 #include "ui_engine.h"
 
 #include <QPointer>
+#include <QWindow>
 #include <QStringList>
 
 #include <memory>
@@ -16,6 +17,8 @@ class QtEngineView;
 // Defined here because the host only sees the opaque handle.
 struct EngineInstance : public UiEngine {
     QStringList arguments;
+    // The host's window as Qt sees it; declared before the view so that it outlives it.
+    std::unique_ptr<QWindow> hostWindow;
     std::unique_ptr<QtEngineView> view;
     QPointer<QWidget> root;
     NextFrameCallback frameCallback = nullptr;
