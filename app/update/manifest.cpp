@@ -133,36 +133,77 @@ RootContext readManifest(std::string_view text)
     } catch (const json::parse_error& error) {
         throw AppException(kInvalid + "JSON sözdizimi hatası (bayt " +
                            std::to_string(error.byte) + ").");
+    } catch (const json::exception&) {
+        // A number too large for any numeric type (1e999) is reported as out_of_range.
+        throw AppException(kInvalid + "JSON sayısı sınırların dışında.");
     }
     if (!document.is_object())
         throw AppException(kInvalid + "belgenin en üst düzeyi bir nesne olmalı.");
     return RootContext::fromJson(document);
 }
 
+namespace {
+
+// One JSON string literal, escaped exactly as the document writer escapes it.
+void appendString(std::string& out, const std::string& text)
+{
+    try {
+        out += json(text).dump(-1, ' ', false, json::error_handler_t::strict);
+    } catch (const json::type_error&) {
+        throw AppException("Yapılandırma yazılamadı: bir metin geçerli UTF-8 değil.");
+    }
+}
+
+void appendMember(std::string& out, const char* indent, const char* key, const std::string& value,
+                  bool last = false)
+{
+    out += indent;
+    out += '"';
+    out += key;
+    out += "\": ";
+    appendString(out, value);
+    out += last ? "\n" : ",\n";
+}
+
+} // namespace
+
+// Written piece by piece rather than through a JSON document: a release of 100,000 files would
+// otherwise hold every entry twice in memory. The layout is that of a two-space indented dump.
 std::string writeManifest(const std::string& os, const std::vector<FileEntry>& fileList,
                           const std::vector<std::string>& runCommands)
 {
-    using ordered = nlohmann::ordered_json;
-    ordered files = ordered::array();
-    for (const FileEntry& e : fileList) {
-        ordered entry = ordered::object();
-        entry["name"] = e.name;
-        entry["fileSize"] = e.fileSize;
-        entry["path"] = e.path;
-        entry["url"] = e.url;
-        if (e.sha256)
-            entry["sha256"] = *e.sha256;
-        files.push_back(std::move(entry));
+    std::string out = "{\n  \"osFileList\": [\n    {\n";
+    appendMember(out, "      ", "os", os);
+    out += "      \"fileList\": ";
+    if (fileList.empty()) {
+        out += "[],\n";
+    } else {
+        out += "[\n";
+        for (std::size_t i = 0; i < fileList.size(); ++i) {
+            const FileEntry& e = fileList[i];
+            out += "        {\n";
+            appendMember(out, "          ", "name", e.name);
+            out += "          \"fileSize\": " + std::to_string(e.fileSize) + ",\n";
+            appendMember(out, "          ", "path", e.path);
+            appendMember(out, "          ", "url", e.url, !e.sha256);
+            if (e.sha256)
+                appendMember(out, "          ", "sha256", *e.sha256, true);
+            out += i + 1 < fileList.size() ? "        },\n" : "        }\n";
+        }
+        out += "      ],\n";
     }
-    ordered osEntry = ordered::object();
-    osEntry["os"] = os;
-    osEntry["fileList"] = std::move(files);
-    osEntry["runCommands"] = runCommands;
-    ordered document = ordered::object();
-    document["osFileList"] = ordered::array({std::move(osEntry)});
-    try {
-        return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
-    } catch (const nlohmann::ordered_json::type_error&) {
-        throw AppException("Yapılandırma yazılamadı: bir metin geçerli UTF-8 değil.");
+    out += "      \"runCommands\": ";
+    if (runCommands.empty()) {
+        out += "[]\n";
+    } else {
+        out += "[\n";
+        for (std::size_t i = 0; i < runCommands.size(); ++i) {
+            out += "        ";
+            appendString(out, runCommands[i]);
+            out += i + 1 < runCommands.size() ? ",\n" : "\n";
+        }
+        out += "      ]\n";
     }
+    out += "    }\n  ]\n}";
+    return out;
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -101,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadDocument{"syntax", "{\"osFileList\": [", kBad + "JSON sözdizimi hatası (bayt 17)."},
         BadDocument{"empty", "", kBad + "JSON sözdizimi hatası (bayt 1)."},
+        BadDocument{"number_overflow", withEntry(R"({"name":"a","fileSize":-1e5808,"path":"","url":"u"})"),
+                    kBad + "JSON sayısı sınırların dışında."},
         BadDocument{"top_array", "[" + withEntry(kEntry) + "]",
                     kBad + "belgenin en üst düzeyi bir nesne olmalı."},
         BadDocument{"top_string", "\"x\"", kBad + "belgenin en üst düzeyi bir nesne olmalı."},
@@ -169,4 +172,31 @@ TEST(ManifestWrite, RejectsInvalidUtf8)
 {
     const std::vector<FileEntry> files{{"bad\xff", 1, "", "u", std::nullopt}};
     EXPECT_THROW(writeManifest("windows", files, {}), AppException);
+}
+
+TEST(ManifestWrite, EqualsTheIndentedDumpOfTheSameDocument)
+{
+    const std::string awkward = std::string("q\"b\\s/\x01\x1f\x7f\b\f\n\r\t") + "çİ€😀";
+    const std::vector<FileEntry> files{
+        {awkward, -1, awkward, awkward, std::nullopt},
+        {"b", 9223372036854775807LL, "", "u", std::string(64, '0')},
+    };
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const FileEntry& e : files) {
+        nlohmann::ordered_json entry;
+        entry["name"] = e.name;
+        entry["fileSize"] = e.fileSize;
+        entry["path"] = e.path;
+        entry["url"] = e.url;
+        if (e.sha256)
+            entry["sha256"] = *e.sha256;
+        entries.push_back(entry);
+    }
+    nlohmann::ordered_json os;
+    os["os"] = awkward;
+    os["fileList"] = entries;
+    os["runCommands"] = std::vector<std::string>{awkward, ""};
+    nlohmann::ordered_json document;
+    document["osFileList"] = nlohmann::ordered_json::array({os});
+    EXPECT_EQ(writeManifest(awkward, files, {awkward, ""}), document.dump(2));
 }
