@@ -44,11 +44,12 @@ xvfb-run -a -s "-screen 0 3000x2000x24" bash -euo pipefail -c '
         wineserver -w; echo "prefix created in ${SECONDS} s"
     fi
     # win10 (Debian prefixes report Windows 7), unmanaged windows (hiding a managed one costs 2 s),
-    # no crash dialog.
+    # no crash dialog, and 96 DPI again should an interrupted DPI test have left another value.
     printf "%s\r\n" "Windows Registry Editor Version 5.00" "" \
         "[HKEY_CURRENT_USER\\Software\\Wine]" "\"Version\"=\"win10\"" "" \
         "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]" "\"Managed\"=\"N\"" "" \
-        "[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]" "\"ShowCrashDialog\"=dword:00000000" "" > "$reg"
+        "[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]" "\"ShowCrashDialog\"=dword:00000000" "" \
+        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]" "\"LogPixels\"=dword:00000060" "" > "$reg"
     wine64 regedit /S "$reg"
     wineserver -w
     # A persistent server, so that each test process does not start and linger one.
