@@ -1,6 +1,7 @@
 // The Windows code of the app without Qt: version strings, known folder, console output; and the
 // executable resources, read back from this test executable, which carries the real ones.
 #include "console_output.h"
+#include "console_stream.h"
 #include "version_info.h"
 #include "win_paths.h"
 
@@ -149,6 +150,35 @@ TEST(ConsoleOutput, PipeGetsUtf8Bytes)
         received.append(buffer, read);
     CloseHandle(readEnd);
     EXPECT_EQ(received, text);
+}
+
+TEST(ConsoleOutput, StreamPassesWholeLinesToStandardOutput)
+{
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+    HANDLE original = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, writeEnd);
+    {
+        ConsoleStreamBuf buffer;
+        std::ostream out(&buffer);
+        out << "  ADD   " << "şablon.txt" << "  (" << 12 << " B)" << '\n';
+        out << "╚═";
+        // Nothing of an unfinished line is written before the flush.
+        DWORD available = 0;
+        ASSERT_TRUE(PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr));
+        EXPECT_EQ(available, 28u);
+        out << "╝" << std::flush;
+    }
+    SetStdHandle(STD_OUTPUT_HANDLE, original);
+    CloseHandle(writeEnd);
+    std::string received;
+    char chunk[256];
+    DWORD read = 0;
+    while (ReadFile(readEnd, chunk, sizeof(chunk), &read, nullptr) && read > 0)
+        received.append(chunk, read);
+    CloseHandle(readEnd);
+    EXPECT_EQ(received, "  ADD   şablon.txt  (12 B)\n╚═╝");
 }
 
 TEST(ConsoleOutput, ConsoleGetsTheCharacters)
