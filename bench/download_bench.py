@@ -9,9 +9,10 @@
 Starts its own nginx on 127.0.0.1 with its own configuration and throwaway CA (installing the
 Debian package when missing) and stops it by PID. Runs ours and the peer alternately.
 
-  bench/download_bench.py [--build build] [--rounds 3] [--big-mib 1024] [--only abc]
+  bench/download_bench.py [--build build] [--rounds 3] [--big-mib 1024] [--only abc] [--no-sha256]
 """
 import argparse
+import hashlib
 import json
 import os
 import shutil
@@ -143,12 +144,19 @@ def median(values):
     return statistics.median(values)
 
 
-def bench_large(server, tmp, driver, env, rounds, size):
+def bench_large(server, tmp, driver, env, rounds, size, with_sha256):
     www = os.path.join(server.root, "big.bin")
     with open(www, "wb") as f:
         f.truncate(size)
-    write_manifest(os.path.join(server.root, "big.json"),
-                   [{"name": "big.bin", "fileSize": size, "path": "", "url": server.url("big.bin")}])
+    entry = {"name": "big.bin", "fileSize": size, "path": "", "url": server.url("big.bin")}
+    if with_sha256:
+        # As the generator writes it: the run then also hashes what it receives.
+        digest = hashlib.sha256()
+        with open(www, "rb") as f:
+            for block in iter(lambda: f.read(1 << 20), b""):
+                digest.update(block)
+        entry["sha256"] = digest.hexdigest()
+    write_manifest(os.path.join(server.root, "big.json"), [entry])
     work = os.path.join(tmp, "work_a")
     place_application(work)
     curl_out = os.path.join(tmp, "curl_a.bin")
@@ -170,7 +178,8 @@ def bench_large(server, tmp, driver, env, rounds, size):
     gib = size / 2**30
     mib = size / 2**20
     o_t, c_t = median([r[0] for r in ours]), median([r[0] for r in peer])
-    print("(a) %.0f MiB to disk, %d rounds, medians" % (mib, rounds))
+    print("(a) %.0f MiB to disk%s, %d rounds, medians"
+          % (mib, ", manifest with sha256" if with_sha256 else "", rounds))
     print("    ours: %.1f MiB/s (transfer %.2f s, process %.2f s), CPU %.2f s/GiB, peak RSS %.1f MiB"
           % (mib / o_t, o_t, median([r[1] for r in ours]), median([r[2] for r in ours]) / gib,
              max(r[3] for r in ours) / 1024))
@@ -262,6 +271,8 @@ def main():
     parser.add_argument("--small", type=int, default=2000)
     parser.add_argument("--entries", type=int, default=100000)
     parser.add_argument("--only", default="abc")
+    parser.add_argument("--no-sha256", action="store_true",
+                        help="(a) without a digest in the manifest: size check only")
     args = parser.parse_args()
 
     driver = os.path.join(args.build, "bench", "updater_bench_driver")
@@ -283,7 +294,8 @@ def main():
         print("nginx %d on 127.0.0.1:%d, %d CPUs (shared machine: figures vary with other load)"
               % (server.process.pid, server.port, os.cpu_count()))
         if "a" in args.only:
-            bench_large(server, tmp, driver, env, args.rounds, args.big_mib * 2**20)
+            bench_large(server, tmp, driver, env, args.rounds, args.big_mib * 2**20,
+                        not args.no_sha256)
         if "b" in args.only:
             bench_small(server, tmp, driver, env, args.rounds, args.small)
         if "c" in args.only:

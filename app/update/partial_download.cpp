@@ -17,7 +17,8 @@ PartialDownload::~PartialDownload() {
 }
 
 void PartialDownload::open() {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Chunks arrive in 64 KiB pieces: a second buffer in between would only copy them again.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw PlatformException(m_file.errorString().toStdString() + ": " +
                                 m_file.fileName().toStdString());
 }

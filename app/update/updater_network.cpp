@@ -3,17 +3,18 @@
 
 #include "app_exception.h"
 #include "http_client_factory.h"
+#include "sha256_stream.h"
 #include "update_screen.h"
 
-#include <QCryptographicHash>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QFile>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -111,21 +112,25 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
 
     // Hashing costs as much as the transfer itself: only when there is a digest to compare with.
     const bool hashWanted = entry.sha256.has_value();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::optional<Sha256Stream> hash;
+    if (hashWanted)
+        hash.emplace();
     qint64 received = 0;
+    // One buffer for every chunk of the file.
+    QByteArray buffer(chunkSize, Qt::Uninitialized);
     const auto drain = [&] {
         while (writeError.isEmpty() && reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(chunkSize);
-            if (chunk.isEmpty())
+            const qint64 size = reply->read(buffer.data(), chunkSize);
+            if (size <= 0)
                 break;
-            if (file.write(chunk) != chunk.size()) {
+            if (file.write(buffer.constData(), size) != size) {
                 writeError = file.errorString();
                 reply->abort();
                 return;
             }
-            if (hashWanted)
-                hash.addData(chunk);
-            received += chunk.size();
+            if (hash)
+                hash->add(buffer.constData(), size);
+            received += size;
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             const qint64 expected = length.isValid() ? length.toLongLong() : entry.fileSize;
             setFileProgress(static_cast<double>(received) /
@@ -143,5 +148,5 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
         throw PlatformException(writeError.toStdString());
     if (transferFailed(*reply))
         throw PlatformException(reply->errorString().toStdString());
-    co_return hashWanted ? hash.result().toHex() : QByteArray();
+    co_return hash ? hash->hexDigest() : QByteArray();
 }

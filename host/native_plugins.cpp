@@ -1,0 +1,6 @@
+#include "native_plugins.h"
+
+void RegisterNativePlugins(EngineLibrary& library, EngineRef engine)
+{
+    library.RegisterLinkOpenerPlugin(library.GetPluginRegistrar(engine, kLinkOpenerPluginName));
+}
