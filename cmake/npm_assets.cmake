@@ -20,16 +20,19 @@ foreach(line IN LISTS npm_asset_lines)
     if(NOT EXISTS ${target_file} AND NPM_EXECUTABLE AND TAR_EXECUTABLE)
         string(MAKE_C_IDENTIFIER ${package} package_id)
         set(tarball_list ${NPM_ASSETS_DIR}/${package_id}.name)
-        if(NOT EXISTS ${tarball_list})
+        if(NOT EXISTS ${tarball_list} AND NOT npm_failed_${package_id})
             message(STATUS "Fetching ${package} from npm")
-            execute_process(COMMAND ${NPM_EXECUTABLE} pack ${package} --silent
+            execute_process(COMMAND ${NPM_EXECUTABLE} pack ${package} --silent --fetch-retries=1
+                    --fetch-timeout=30000
                 WORKING_DIRECTORY ${NPM_ASSETS_DIR}
                 OUTPUT_VARIABLE tarball OUTPUT_STRIP_TRAILING_WHITESPACE
-                RESULT_VARIABLE npm_result ERROR_QUIET TIMEOUT 300)
+                RESULT_VARIABLE npm_result ERROR_QUIET TIMEOUT 120)
             if(npm_result EQUAL 0 AND EXISTS ${NPM_ASSETS_DIR}/${tarball})
                 file(WRITE ${tarball_list} ${tarball})
             else()
                 message(STATUS "npm could not fetch ${package}; using fallbacks")
+                # One try per package and configure run.
+                set(npm_failed_${package_id} TRUE)
             endif()
         endif()
         if(EXISTS ${tarball_list})
