@@ -5,7 +5,10 @@
 #include "ui_style.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 LogPathLine::LogPathLine(QWidget* parent)
     : QWidget(parent)
@@ -30,7 +33,10 @@ QString LogPathLine::text() const {
 QSize LogPathLine::sizeHint() const {
     const QFontMetrics metrics(m_font);
     const QSize button = m_button->sizeHint();
-    return {metrics.horizontalAdvance(text()) + UiStyle::logButtonGap + button.width(),
+    // Rounded up with a pixel to spare: a proportional fallback font has fractional advances, and
+    // a row exactly as wide as its text would already be cut.
+    const int textWidth = int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(text()))) + 1;
+    return {textWidth + UiStyle::logButtonGap + button.width(),
             qMax(metrics.height(), button.height())};
 }
 
