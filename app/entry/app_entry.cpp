@@ -1,6 +1,7 @@
 #include "app_entry.h"
 
 #include "generator_mode.h"
+#include "my_http_overrides.h"
 #include "window_mode.h"
 
 bool isGeneratorMode(const QStringList& arguments)
@@ -11,6 +12,8 @@ bool isGeneratorMode(const QStringList& arguments)
 
 int appMain(const QStringList& arguments, UiEngine& engine)
 {
+    // First, in both modes: every HTTP client of the process comes from this factory.
+    MyHttpOverrides::install();
     if (isGeneratorMode(arguments))
         return runGeneratorMode(arguments);
     return runWindowMode(arguments, engine);

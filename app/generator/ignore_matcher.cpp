@@ -51,16 +51,22 @@ QRegularExpression IgnoreMatcher::globExpression(const QString& pattern)
         expression += QRegularExpression::escape(literal);
         literal.clear();
     };
+    QChar previous;
     for (const QChar c : pattern) {
         if (c == u'*') {
             flushLiteral();
-            expression += QStringLiteral("[^/]*");
+            // "**" matches exactly what "*" matches; written out twice, each further star
+            // multiplies the backtracking, and past the engine's match limit a long star run
+            // silently failed to match (found by fuzzing).
+            if (previous != u'*')
+                expression += QStringLiteral("[^/]*");
         } else if (c == u'?') {
             flushLiteral();
             expression += QStringLiteral("[^/]");
         } else {
             literal += c;
         }
+        previous = c;
     }
     flushLiteral();
     // \A...\z: a "$" anchor would also accept a text that ends in a line feed.

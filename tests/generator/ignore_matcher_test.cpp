@@ -126,3 +126,16 @@ TEST(IgnoreMatcher, KeepsNormalisedPatternsInOrder)
     const IgnoreMatcher matcher({" b\\c ", "a"});
     EXPECT_EQ(matcher.patterns(), QStringList({"b/c", "a"}));
 }
+
+TEST(IgnoreMatcher, LongStarRunsStillMatch)
+{
+    // A run of stars means one star. Written out star by star, this pair made the expression
+    // engine give up and report no match.
+    const QString pattern = QString(13, u'*') + QStringLiteral("x*") + QString(10, u',') +
+                            QString(8, u'*');
+    const QString text = QString(17, u'*') + QStringLiteral("x*") + QString(10, u',') +
+                         QString(8, u'*') + QStringLiteral("y") + QString(12, u'*') +
+                         QStringLiteral("x*,,");
+    EXPECT_TRUE(IgnoreMatcher::globMatch(pattern, text));
+    EXPECT_FALSE(IgnoreMatcher::globMatch(pattern, text + QStringLiteral("/")));
+}
