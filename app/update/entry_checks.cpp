@@ -7,6 +7,14 @@
 
 namespace {
 
+bool onlyDotsAndBlanks(const QString& component) {
+    for (const QChar c : component) {
+        if (c != QLatin1Char('.') && c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
 // Why `relative` (the entry's folder and name joined by "/") would leave the work directory, or
 // nullptr when it stays inside.
 const char* pathProblem(const QString& relative, bool colonAllowed) {
@@ -29,6 +37,10 @@ const char* pathProblem(const QString& relative, bool colonAllowed) {
             return "boş bir bileşen içeriyor";
         if (component == QLatin1String(".."))
             return "'..' bileşeni içeriyor";
+        // "." names the folder itself, and Windows drops trailing dots and blanks from a
+        // component, so ". ." or ".. " would also act as "." or "..".
+        if (onlyDotsAndBlanks(component))
+            return "yalnızca nokta ve boşluktan oluşan bir bileşen içeriyor";
     }
     return nullptr;
 }

@@ -61,6 +61,12 @@ TEST(EntryChecks, PathsMustStayInsideTheWorkDirectory) {
         {"lib/", "a.txt", true, false},
         {"", "", true, false},
         {"lib", std::string("a\0b", 3), true, false},
+        {"", "a/.", true, false},
+        {"lib/./x", "a.txt", true, false},
+        {"lib/.. ", "a.txt", true, false},
+        {"...", "a.txt", true, false},
+        {"lib", " ", true, false},
+        {"lib/.x", "..a", true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path + " | " + r.name);
