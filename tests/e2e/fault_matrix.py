@@ -4,6 +4,7 @@ per row, and checks how the run ends.
 
 usage: fault_matrix.py PROGRAM ROW...     run the rows (each in a fresh folder)
        fault_matrix.py --list             print the row names
+With E2E_KEEP=1 in the environment the folders of the rows are kept for a look afterwards.
 
 Every row checks: the failure text in the last log lines ("HATA: ..." then "Error: ..."), that the
 program stays alive with its error dialog open (or exits with the expected code), that every file
