@@ -13,9 +13,15 @@ Routes (GET):
                            truncate=N    announce the whole length, send N bytes, close
                            headdelay=S   wait S seconds before the status line
                            bodydelay=S   send the head at once, wait S seconds, then the body
+                           rate=B        send the body at about B bytes per second
+                           length=N      announce Content-Length N whatever the body's length;
+                                         the connection is closed after the body
   /redirect/N/REST         302 to /redirect/(N-1)/REST, and from /redirect/1/REST to /REST
   /html404                 404 with a small HTML page
   /zeros/N                 N zero bytes as application/json
+  /stream/N                N zero bytes as application/json, announced and streamed in pieces
+                           (for bodies too large to hold in memory)
+  /loop                    302 to itself, for ever
 Every request's path and Cache-Control header are appended to ROOT/requests.log.
 """
 import http.server
@@ -45,7 +51,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if ctype != "none":
             self.send_header("Content-Type", ctype)
         close = False
-        if "nolength" in query:
+        if "length" in query:
+            self.send_header("Content-Length", query["length"])
+            close = True
+        elif "nolength" in query:
             self.send_header("Connection", "close")
             close = True
         else:
@@ -57,7 +66,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         if "bodydelay" in query:
             time.sleep(float(query["bodydelay"]))
-        self.wfile.write(body)
+        if "rate" in query:
+            rate = max(1, int(query["rate"]))
+            piece = max(1, rate // 4)
+            for start in range(0, len(body), piece):
+                self.wfile.write(body[start:start + piece])
+                self.wfile.flush()
+                time.sleep(piece / rate)
+        else:
+            self.wfile.write(body)
         self.wfile.flush()
         if close:
             self.close_connection = True
@@ -65,6 +82,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.connection.shutdown(2)
             except OSError:
                 pass
+
+    def send_stream(self, size):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        piece = bytes(1 << 20)
+        sent = 0
+        try:
+            while sent < size:
+                count = min(len(piece), size - sent)
+                self.wfile.write(piece[:count])
+                sent += count
+        except OSError:
+            pass  # the client stopped reading, as it should for an oversized body
+        self.close_connection = True
 
     def do_GET(self):
         self.record()
@@ -81,6 +114,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Location", target)
             self.send_header("Content-Length", "0")
             self.end_headers()
+            return
+        if path == "/loop":
+            self.send_response(302)
+            self.send_header("Location", "/loop")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if path.startswith("/stream/"):
+            self.send_stream(int(path[len("/stream/"):]))
             return
         if path == "/html404":
             body = b"<html><body><h1>404 Not Found</h1></body></html>\n"
