@@ -20,6 +20,24 @@ namespace {
 
 constexpr qint64 manifestSizeLimit = 64 * 1024 * 1024;
 constexpr qint64 chunkSize = 64 * 1024;
+
+// Writes all `size` bytes. A write that stops short (a full disk takes what still fits) is
+// retried, so that the failing call reports the system's reason instead of an unknown error.
+bool writeAll(QFile& file, const char* data, qint64 size, QString& error)
+{
+    qint64 written = 0;
+    while (written < size) {
+        const qint64 count = file.write(data + written, size - written);
+        if (count <= 0) {
+            error = file.error() != QFileDevice::NoError
+                        ? file.errorString()
+                        : QStringLiteral("Dosyaya yazılamadı: ") + file.fileName();
+            return false;
+        }
+        written += count;
+    }
+    return true;
+}
 constexpr int maxRedirects = 5;
 
 struct DeleteLater {
@@ -123,8 +141,7 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
             const qint64 size = reply->read(buffer.data(), chunkSize);
             if (size <= 0)
                 break;
-            if (file.write(buffer.constData(), size) != size) {
-                writeError = file.errorString();
+            if (!writeAll(file, buffer.constData(), size, writeError)) {
                 reply->abort();
                 return;
             }

@@ -259,7 +259,7 @@ ROWS = {
     "target_not_replaceable": target_not_replaceable,
     "workdir_read_only": read_only_workdir,
     # Whatever the wording, the failure is logged, shown and leaves the earlier files alone.
-    "workdir_disk_full": disk_full(re.compile(".+", re.S)),
+    "workdir_disk_full": disk_full("No space left on device"),
     "entry_dotdot_path": hostile_entry("../../..", "escaped.txt", "'..' bileşeni içeriyor"),
     "entry_dotdot_name": hostile_entry("", "..", "'..' bileşeni içeriyor"),
     "entry_absolute_path": hostile_entry("/tmp", "escaped.txt", "mutlak yol"),
@@ -283,7 +283,4 @@ ROWS = {
 }
 
 # Rows that show a fault of the program; kept out of the test suite until it is mended.
-KNOWN_FAULTS = {
-    # A full disk is reported as "Unknown error".
-    "workdir_disk_full_text": disk_full("No space left on device"),
-}
+KNOWN_FAULTS = {}
