@@ -1,5 +1,6 @@
 #include "child_modes.h"
 
+#include "child_process.h"
 #include "debug_console.h"
 #include "host_entry.h"
 #include "stand_in_engine.h"
@@ -11,17 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 0xF];
-    }
-    return hex;
-}
 
 // Reports every time a host window is about to be shown, with its rectangle at that moment.
 LRESULT CALLBACK ShowWatcher(int code, WPARAM wparam, LPARAM lparam)

@@ -98,3 +98,14 @@ ChildResult RunChild(const std::wstring& mode, const std::wstring& arguments,
     result.exitCode = code;
     return result;
 }
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 0xF];
+    }
+    return hex;
+}

@@ -13,3 +13,6 @@ struct ChildResult {
 // `arguments` appended to its command line verbatim. The child is ended after `timeoutMs`.
 ChildResult RunChild(const std::wstring& mode, const std::wstring& arguments,
                      unsigned long timeoutMs = 20000);
+
+// The bytes as lowercase hex: how the children print arguments, so that any byte survives the pipe.
+std::string Hex(const std::string& bytes);

@@ -135,6 +135,18 @@ TEST(KnownFolder, RoamingAppDataOfTheCurrentUser)
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Everything left in a pipe whose write end is closed; closes the read end.
+static std::string ReadToEnd(HANDLE readEnd)
+{
+    std::string received;
+    char chunk[256];
+    DWORD read = 0;
+    while (ReadFile(readEnd, chunk, sizeof(chunk), &read, nullptr) && read > 0)
+        received.append(chunk, read);
+    CloseHandle(readEnd);
+    return received;
+}
+
 TEST(ConsoleOutput, PipeGetsUtf8Bytes)
 {
     HANDLE readEnd = nullptr;
@@ -143,13 +155,7 @@ TEST(ConsoleOutput, PipeGetsUtf8Bytes)
     const std::string text = "  ✓ Written → çıktı/files.json\n║ İş ║\n";
     EXPECT_TRUE(writeUtf8(writeEnd, text));
     CloseHandle(writeEnd);
-    std::string received;
-    char buffer[256];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        received.append(buffer, read);
-    CloseHandle(readEnd);
-    EXPECT_EQ(received, text);
+    EXPECT_EQ(ReadToEnd(readEnd), text);
 }
 
 TEST(ConsoleOutput, StreamPassesWholeLinesToStandardOutput)
@@ -172,13 +178,7 @@ TEST(ConsoleOutput, StreamPassesWholeLinesToStandardOutput)
     }
     SetStdHandle(STD_OUTPUT_HANDLE, original);
     CloseHandle(writeEnd);
-    std::string received;
-    char chunk[256];
-    DWORD read = 0;
-    while (ReadFile(readEnd, chunk, sizeof(chunk), &read, nullptr) && read > 0)
-        received.append(chunk, read);
-    CloseHandle(readEnd);
-    EXPECT_EQ(received, "  ADD   şablon.txt  (12 B)\n╚═╝");
+    EXPECT_EQ(ReadToEnd(readEnd), "  ADD   şablon.txt  (12 B)\n╚═╝");
 }
 
 TEST(ConsoleOutput, ConsoleGetsTheCharacters)
