@@ -1,5 +1,5 @@
 // Any folder and name (separated by the first NUL): an entry that passes the containment check
-// leads to a path inside the work directory, whichever separator the platform reads.
+// leads to a file inside the work directory, read the way each platform reads the path.
 #include "app_exception.h"
 #include "entry_checks.h"
 
@@ -8,24 +8,83 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
-
-bool staysInside(const std::string& folder, const std::string& name)
-{
-    std::string joined = "/w/" + (folder.empty() ? std::string() : folder + "/") + name;
-    for (char& c : joined) {
-        if (c == '\\')
-            c = '/';
-    }
-    const std::string normal = std::filesystem::path(joined).lexically_normal().generic_string();
-    return normal.size() > 3 && normal.starts_with("/w/") && normal.back() != '/';
-}
 
 void check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+std::vector<std::string> components(const std::string& folder, const std::string& name)
+{
+    std::vector<std::string> parts(1);
+    for (const char c : (folder.empty() ? std::string() : folder + "/") + name) {
+        if (c == '/' || c == '\\')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// POSIX: "/" separates, "." and ".." are the only special names. The backslash is a plain
+// character there, but the check treats it as a separator too, so the model does as well.
+bool staysInsidePosix(const std::string& folder, const std::string& name)
+{
+    std::string joined = "/w";
+    for (const std::string& part : components(folder, name))
+        joined += "/" + part;
+    const std::string normal = std::filesystem::path(joined).lexically_normal().generic_string();
+    return normal.size() > 3 && normal.starts_with("/w/") && normal.back() != '/';
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// Win32 path rules, written independently of the check. A ":" makes a drive or a stream. A
+// reserved device name (with any extension, blanks before the dot ignored) opens the device
+// instead of a file in the folder. Trailing dots and blanks of a component are dropped, so a
+// component made only of dots and blanks can act as "." or "..", and an empty one roots the path
+// or goes nowhere: the model cannot place those inside the folder.
+bool namesDevice(const std::string& component)
+{
+    std::string base = component.substr(0, component.find('.'));
+    base.erase(base.find_last_not_of(' ') + 1);
+    base = upper(base);
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (base == device)
+            return true;
+    }
+    for (const std::string prefix : {"COM", "LPT"}) {
+        if (!base.starts_with(prefix))
+            continue;
+        const std::string rest = base.substr(3);
+        if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9')
+            return true;
+        if (rest == "\xC2\xB9" || rest == "\xC2\xB2" || rest == "\xC2\xB3")
+            return true;
+    }
+    return false;
+}
+
+bool staysInsideWindows(const std::string& folder, const std::string& name)
+{
+    for (const std::string& part : components(folder, name)) {
+        if (part.find(':') != std::string::npos || namesDevice(part))
+            return false;
+        if (part.find_first_not_of(". ") == std::string::npos)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -38,16 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.path = std::string(input.substr(0, split));
     entry.name = split == std::string_view::npos ? std::string() : std::string(input.substr(split + 1));
     entry.url = "https://h/a";
-    for (const bool colonAllowed : {true, false}) {
+    for (const NameRules rules : {NameRules::Posix, NameRules::Windows}) {
         try {
-            checkEntryPath(entry, colonAllowed);
+            checkEntryPath(entry, rules);
         } catch (const AppException&) {
             continue;
         }
-        check(staysInside(entry.path, entry.name));
         check(entry.path.find('\0') == std::string::npos && entry.name.find('\0') == std::string::npos);
-        if (!colonAllowed)
-            check(entry.path.find(':') == std::string::npos && entry.name.find(':') == std::string::npos);
+        check(staysInsidePosix(entry.path, entry.name));
+        if (rules == NameRules::Windows)
+            check(staysInsideWindows(entry.path, entry.name));
     }
     return 0;
 }

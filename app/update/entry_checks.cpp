@@ -15,9 +15,28 @@ bool onlyDotsAndBlanks(const QString& component) {
     return true;
 }
 
+// Windows opens the device, not a file in the folder, for these names with any extension
+// ("nul.txt", "Com1 .log"), in any case. The superscript digits count as digits there.
+bool isWindowsDeviceName(const QString& component) {
+    QString base = component.section(QLatin1Char('.'), 0, 0);
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    base = base.toUpper();
+    if (base == QLatin1String("CON") || base == QLatin1String("PRN") ||
+        base == QLatin1String("AUX") || base == QLatin1String("NUL") ||
+        base == QLatin1String("CONIN$") || base == QLatin1String("CONOUT$"))
+        return true;
+    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) ||
+                              base.startsWith(QLatin1String("LPT"))))
+        return false;
+    const QChar digit = base[3];
+    return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) ||
+           digit == QChar(0x00B9) || digit == QChar(0x00B2) || digit == QChar(0x00B3);
+}
+
 // Why `relative` (the entry's folder and name joined by "/") would leave the work directory, or
 // nullptr when it stays inside.
-const char* pathProblem(const QString& relative, bool colonAllowed) {
+const char* pathProblem(const QString& relative, NameRules rules) {
     if (relative.contains(QChar(0)))
         return "NUL karakteri içeriyor";
     if (relative.startsWith(QLatin1String("//")) || relative.startsWith(QLatin1String("\\\\")))
@@ -27,7 +46,8 @@ const char* pathProblem(const QString& relative, bool colonAllowed) {
     if (relative.size() >= 2 && relative[1] == QLatin1Char(':') && relative[0].isLetter() &&
         relative[0].unicode() < 0x80)
         return "sürücü harfi içeriyor";
-    if (!colonAllowed && relative.contains(QLatin1Char(':')))
+    const bool windows = rules == NameRules::Windows;
+    if (windows && relative.contains(QLatin1Char(':')))
         return "':' karakteri içeriyor";
     QString unified = relative;
     unified.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -41,17 +61,19 @@ const char* pathProblem(const QString& relative, bool colonAllowed) {
         // component, so ". ." or ".. " would also act as "." or "..".
         if (onlyDotsAndBlanks(component))
             return "yalnızca nokta ve boşluktan oluşan bir bileşen içeriyor";
+        if (windows && isWindowsDeviceName(component))
+            return "bir aygıt adı içeriyor";
     }
     return nullptr;
 }
 
 } // namespace
 
-void checkEntryPath(const FileEntry& entry, bool colonAllowed) {
+void checkEntryPath(const FileEntry& entry, NameRules rules) {
     const QString path = QString::fromStdString(entry.path);
     const QString name = QString::fromStdString(entry.name);
     const QString relative = path.isEmpty() ? name : path + QLatin1Char('/') + name;
-    if (const char* problem = pathProblem(relative, colonAllowed)) {
+    if (const char* problem = pathProblem(relative, rules)) {
         throw AppException("Güvenli olmayan dosya yolu reddedildi: " + entry.name + " (path: \"" +
                            entry.path + "\", " + problem +
                            "). Dosyalar çalışma klasörünün dışına yazılamaz.");

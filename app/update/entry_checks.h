@@ -1,14 +1,15 @@
 #pragma once
 
 #include "manifest.h"
+#include "name_rules.h"
 
 // Checks made on a manifest entry before anything is created or written for it. Both throw
 // AppException with a Turkish message that names the entry.
 
 // The entry's folder and name must stay inside the work directory: no ".." or empty component
 // ("/" and "\" both separate), no absolute path, drive letter or UNC prefix, no NUL character,
-// and no ":" where the platform reads it as an alternate data stream.
-void checkEntryPath(const FileEntry& entry, bool colonAllowed);
+// and under Windows rules no ":" and no device name.
+void checkEntryPath(const FileEntry& entry, NameRules rules);
 
 // Only absolute http and https addresses are downloaded.
 void checkEntryUrl(const FileEntry& entry);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "name_rules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,5 +33,5 @@ void prepareExecutable(const QString& path);
 // empty text on success.
 QString replaceFile(const QString& from, const QString& to);
 
-// Whether ":" may appear in a file or folder name (on Windows it names an alternate data stream).
-bool colonAllowedInNames();
+// How this platform reads file and folder names.
+NameRules platformNameRules();

@@ -50,8 +50,8 @@ void prepareExecutable(const QString& path) {
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
-bool colonAllowedInNames() {
-    return true;
+NameRules platformNameRules() {
+    return NameRules::Posix;
 }
 
 QString replaceFile(const QString& from, const QString& to) {

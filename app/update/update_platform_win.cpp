@@ -56,8 +56,8 @@ QString launchExecutablePath(const QString& workDir, const QString& executablePa
 
 void prepareExecutable(const QString&) {}
 
-bool colonAllowedInNames() {
-    return false;
+NameRules platformNameRules() {
+    return NameRules::Windows;
 }
 
 QString replaceFile(const QString& from, const QString& to) {

@@ -106,7 +106,7 @@ QCoro::Task<> Updater::startUpdateProcess() {
             for (std::size_t i = 0; i < n; ++i) {
                 const FileEntry& e = files[i];
                 const QString name = qs(e.name);
-                checkEntryPath(e, colonAllowedInNames());
+                checkEntryPath(e, platformNameRules());
                 checkEntryUrl(e);
                 const QString targetDir =
                     e.path.empty() ? workDir : workDir + QLatin1Char('/') + qs(e.path);

@@ -192,16 +192,17 @@ class Row:
 
     # -- end states -----------------------------------------------------------------------------
 
-    def expect_dialog(self, failure, before=(), logged=True):
+    def expect_dialog(self, failure, before=(), logged=True, wait_limit=None):
         """The run fails with `failure`: logged, shown, and the program waits in its dialog.
 
         `failure` is the exact text, or a pattern when part of it is the platform's own wording;
         a callable in `before` makes an expected log line from the text that was shown."""
-        deadline = time.monotonic() + WAIT_LIMIT
+        wait_limit = wait_limit or WAIT_LIMIT
+        deadline = time.monotonic() + wait_limit
         while "error dialog shown" not in self.output():
             check(self.process.poll() is None,
                   "the program ended (code %s) instead of showing the dialog" % self.process.poll())
-            check(time.monotonic() < deadline, "no error dialog within %d s" % WAIT_LIMIT)
+            check(time.monotonic() < deadline, "no error dialog within %d s" % wait_limit)
             time.sleep(0.1)
         time.sleep(ALIVE_AFTER)
         check(self.process.poll() is None, "the program ended while its dialog was open")

@@ -85,12 +85,12 @@ def replace_archive(r, data):
 
 # -- rows -----------------------------------------------------------------------------------------
 
-def run_dialog(r, failure, before=(), **start):
+def run_dialog(r, failure, before=(), wait_limit=None, **start):
     r.populate()
     if r.server is None:
         r.start_server()
     r.start_program(**start)
-    r.expect_dialog(failure, before)
+    r.expect_dialog(failure, before, wait_limit=wait_limit)
     r.check_files()
 
 
@@ -151,6 +151,14 @@ def download_fault(query, failure, name="core.dat"):
         before = download_failed(name, text) if not text.startswith("Exception: " + name) else ()
         run_dialog(r, text, before)
     return row
+
+
+def late_head(r):
+    # The program's own limit on a response head is 30 s; the head here would come after 45 s.
+    e = r.find("core.dat")
+    e["url"] += "?headdelay=45"
+    failure = exc("Bağlantı zaman aşımına uğradı: core.dat")
+    run_dialog(r, failure, download_failed("core.dat", failure), wait_limit=45)
 
 
 def size_mismatch(received):
@@ -251,6 +259,7 @@ ROWS = {
     "manifest_redirect_loop": redirect_loop,
     "manifest_other_os": other_os,
     "download_dropped": download_fault("truncate=100000", "Connection closed"),
+    "download_late_head": late_head,
     "download_slow_body": slow_body,
     "download_404_page": page_404,
     "download_length_short": download_fault(

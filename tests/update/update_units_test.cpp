@@ -38,43 +38,56 @@ QStringList fileLines(const QString& path) {
 TEST(EntryChecks, PathsMustStayInsideTheWorkDirectory) {
     struct Row {
         std::string path, name;
-        bool colonAllowed;
+        NameRules rules;
         bool accepted;
     };
+    constexpr NameRules P = NameRules::Posix;
+    constexpr NameRules W = NameRules::Windows;
     const Row rows[] = {
-        {"", "a.txt", false, true},
-        {"lib/sub", "a.txt", false, true},
-        {"lib\\sub", "a..b.txt", false, true},
-        {"..", "a.txt", true, false},
-        {"lib/../..", "a.txt", true, false},
-        {"lib\\..\\x", "a.txt", true, false},
-        {"", "..", true, false},
-        {"/etc", "passwd", true, false},
-        {"\\Windows", "a.txt", true, false},
-        {"//server/share", "a.txt", true, false},
-        {"\\\\server\\share", "a.txt", true, false},
-        {"C:", "a.txt", true, false},
-        {"c:/x", "a.txt", true, false},
-        {"", "a.txt:stream", false, false},
-        {"", "a.txt:stream", true, true},
-        {"lib//x", "a.txt", true, false},
-        {"lib/", "a.txt", true, false},
-        {"", "", true, false},
-        {"lib", std::string("a\0b", 3), true, false},
-        {"", "a/.", true, false},
-        {"lib/./x", "a.txt", true, false},
-        {"lib/.. ", "a.txt", true, false},
-        {"...", "a.txt", true, false},
-        {"lib", " ", true, false},
-        {"lib/.x", "..a", true, true},
+        {"", "a.txt", W, true},
+        {"lib/sub", "a.txt", W, true},
+        {"lib\\sub", "a..b.txt", W, true},
+        {"..", "a.txt", P, false},
+        {"lib/../..", "a.txt", P, false},
+        {"lib\\..\\x", "a.txt", P, false},
+        {"", "..", P, false},
+        {"/etc", "passwd", P, false},
+        {"\\Windows", "a.txt", P, false},
+        {"//server/share", "a.txt", P, false},
+        {"\\\\server\\share", "a.txt", P, false},
+        {"C:", "a.txt", P, false},
+        {"c:/x", "a.txt", P, false},
+        {"", "a.txt:stream", W, false},
+        {"", "a.txt:stream", P, true},
+        {"lib//x", "a.txt", P, false},
+        {"lib/", "a.txt", P, false},
+        {"", "", P, false},
+        {"lib", std::string("a\0b", 3), P, false},
+        {"", "a/.", P, false},
+        {"lib/./x", "a.txt", P, false},
+        {"lib/.. ", "a.txt", P, false},
+        {"...", "a.txt", P, false},
+        {"lib", " ", P, false},
+        {"lib/.x", "..a", P, true},
+        // Device names open the device on Windows, with any extension and in any case.
+        {"", "CON", W, false},
+        {"lib", "nul.txt", W, false},
+        {"Aux", "a.txt", W, false},
+        {"lib", "com1 .log", W, false},
+        {"lib", "LPT\u00b9", W, false},
+        {"", "CONOUT$", W, false},
+        {"", "nul.txt", P, true},
+        {"lib", "console.txt", W, true},
+        {"lib", "com10", W, true},
+        {"lib", "xnul", W, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path + " | " + r.name);
         if (r.accepted) {
-            EXPECT_NO_THROW(checkEntryPath(entry(r.path, r.name), r.colonAllowed));
+            EXPECT_NO_THROW(checkEntryPath(entry(r.path, r.name), r.rules));
         } else {
             try {
-                checkEntryPath(entry(r.path, r.name), r.colonAllowed);
+                checkEntryPath(entry(r.path, r.name), r.rules);
                 ADD_FAILURE() << "accepted";
             } catch (const AppException& e) {
                 EXPECT_NE(std::string(e.what()).find("Güvenli olmayan dosya yolu reddedildi: "),
