@@ -64,7 +64,9 @@ HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(VelmorantTheme().getBody(m_scroll));
 
-    connect(m_state.get(), &HomeScreenState::changed, this, &HomeScreen::rebuild);
+    m_rebuildTimer.setSingleShot(true);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &HomeScreen::rebuild);
+    connect(m_state.get(), &HomeScreenState::changed, this, &HomeScreen::scheduleRebuild);
     connect(m_state.get(), &HomeScreenState::logoTicked, this, &HomeScreen::refreshLogo);
     connect(m_state.get(), &HomeScreenState::frameWanted, m_logo, qOverload<>(&QWidget::update));
     connect(m_state.get(), &HomeScreenState::shimmerTicked, this,
@@ -88,7 +90,18 @@ void HomeScreen::showEvent(QShowEvent* event) {
     }
 }
 
+void HomeScreen::scheduleRebuild() {
+    if (m_rebuildTimer.isActive())
+        return; // the pending rebuild will show the latest values
+    const qint64 since = m_sinceRebuild.elapsed();
+    if (since >= UiStyle::rebuildIntervalMs)
+        rebuild();
+    else
+        m_rebuildTimer.start(UiStyle::rebuildIntervalMs - int(since));
+}
+
 void HomeScreen::rebuild() {
+    m_sinceRebuild.start();
     const HomeScreenState& s = *m_state;
     m_status->setText(s.statusText());
     m_bar->setProgress(s.progress());

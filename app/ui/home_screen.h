@@ -2,6 +2,8 @@
 
 #include "home_screen_state.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -41,6 +43,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A state update: rebuilds now, or once the rebuild interval since the last one has passed.
+    void scheduleRebuild();
     void rebuild();
     void refreshLogo();
     void placeLogo();
@@ -55,4 +59,6 @@ private:
     FileProgressBar* m_fileBar;
     UrlStrip* m_urlStrip;
     LogPathLine* m_logLine;
+    QTimer m_rebuildTimer;
+    QElapsedTimer m_sinceRebuild;
 };

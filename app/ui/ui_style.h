@@ -28,6 +28,9 @@ struct UiStyle {
     // Glitch.
     static constexpr int glitchSteps = 6;
     static constexpr int glitchStepMs = 42;
+    // The screen takes on the state's values at most this often: a display shows no more, and a
+    // run that reports thousands of files a second would otherwise spend its time repainting.
+    static constexpr int rebuildIntervalMs = 16;
     static constexpr const char* glitchAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#@!%";
 
     // Screen layout.

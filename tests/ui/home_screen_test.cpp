@@ -203,6 +203,23 @@ TEST(HomeScreen, RemovedBeforeFadeEndsStartsNothing) {
     EXPECT_EQ(state.logoTimer(), nullptr);
 }
 
+TEST(HomeScreen, UpdatesInABurstReachTheScreenOncePerIntervalAndTheLastOneStays) {
+    HomeScreen screen;
+    screen.resize(1280, 720);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    pump(2 * UiStyle::rebuildIntervalMs);
+    // After a quiet interval an update shows at once...
+    screen.state().setFileProgress(0.25);
+    EXPECT_DOUBLE_EQ(screen.fileBar()->progress(), 0.25);
+    // ...the ones right behind it wait for the next rebuild, which shows the latest.
+    for (int i = 1; i <= 1000; ++i)
+        screen.state().setFileProgress(0.25 + 0.5 * i / 1000);
+    EXPECT_DOUBLE_EQ(screen.fileBar()->progress(), 0.25);
+    pump(2 * UiStyle::rebuildIntervalMs);
+    EXPECT_DOUBLE_EQ(screen.fileBar()->progress(), 0.75);
+}
+
 TEST(HomeScreen, LogLineShowsPathWithEllipsisAndFolderButton) {
     HomeScreen screen;
     screen.resize(1280, 720);

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Load runs of the real program (its window on Qt's offscreen platform) against nginx over HTTPS:
+
+  (1) a release of 20,000 small files, updated from scratch (empty work directory)
+  (2) a manifest of 100,000 entries, 80,000 of them already in place and 20,000 to download
+
+The manifest comes from the program's own generator (with sha256 members). For each run: wall
+time, CPU seconds, peak resident memory, and the resident memory sampled through the run, to show
+that it stays flat while the files go by. The peer is one curl process fetching the same files
+sequentially over one connection (no checks, no log, no window).
+
+Starts its own nginx on 127.0.0.1 (see download_bench.py) and stops it by PID.
+
+  bench/load_bench.py [--build build] [--files 20000] [--entries 100000] [--only 12]
+"""
+import argparse
+import datetime
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from download_bench import REPO, Nginx, ensure_nginx, measured  # noqa: E402
+
+PER_FOLDER = 100
+
+
+def make_release(root, count, seed):
+    """`count` files of 200 B to 16 KiB in folders of PER_FOLDER, and the application itself."""
+    rng = random.Random(seed)
+    os.makedirs(root, exist_ok=True)
+    shutil.copy("/bin/true", os.path.join(root, "pelvoro2"))
+    block = os.urandom(16384)
+    for i in range(count):
+        folder = os.path.join(root, "modül%03d" % (i // PER_FOLDER))
+        if i % PER_FOLDER == 0:
+            os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "dosya%06d.dat" % i), "wb") as f:
+            f.write(block[:rng.randint(200, 16384)])
+
+
+def generate(program, release, base_url, output):
+    os.makedirs(os.path.dirname(output), exist_ok=True)
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    subprocess.run([program, "--generate", "--os", "linux", "--base-url", base_url,
+                    "--output", output], cwd=release, check=True, env=env,
+                   stdout=subprocess.DEVNULL)
+    with open(output, encoding="utf-8") as f:
+        return json.load(f)["osFileList"][0]["fileList"]
+
+
+def resident_kib(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def run_program(program, env, limit):
+    """Runs the updater to its end; returns wall, CPU seconds, peak RSS (KiB) and RSS samples."""
+    samples = []
+    start = time.perf_counter()
+    process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid == process.pid:
+            break
+        rss = resident_kib(process.pid)
+        if rss:
+            samples.append((time.perf_counter() - start, rss))
+        if time.perf_counter() - start > limit:
+            process.kill()
+            process.wait()
+            raise RuntimeError("the updater did not finish within %d s" % limit)
+        time.sleep(0.2)
+    wall = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise RuntimeError("updater exited %d" % process.returncode)
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, samples
+
+
+def verify(work, entries):
+    for e in entries:
+        path = os.path.join(work, e["path"], e["name"]) if e["path"] else \
+            os.path.join(work, e["name"])
+        size = os.path.getsize(path)
+        if size != e["fileSize"]:
+            raise RuntimeError("%s has %d bytes, expected %d" % (path, size, e["fileSize"]))
+
+
+def curl_peer(tmp, entries, cacert, label):
+    folder = os.path.join(tmp, "curl_" + label)
+    shutil.rmtree(folder, ignore_errors=True)
+    config = os.path.join(tmp, "curl_%s.cfg" % label)
+    with open(config, "w", encoding="utf-8") as f:
+        for e in entries:
+            f.write('url = "%s"\noutput = "%s/%s/%s"\n' % (e["url"], folder, e["path"], e["name"]))
+    wall, cpu, rss, _ = measured(["curl", "-sS", "--fail", "--create-dirs", "--cacert", cacert,
+                                  "-K", config])
+    shutil.rmtree(folder, ignore_errors=True)
+    return wall, cpu, rss
+
+
+def file_loop_seconds(log):
+    """From "Yapılandırma yüklendi." to "Tüm dosyalar doğrulandı." in the session log."""
+    stamps = {}
+    for line in log.splitlines():
+        for key in ("Yapılandırma yüklendi.", "Tüm dosyalar doğrulandı."):
+            if line.endswith("] " + key):
+                stamps[key] = datetime.datetime.fromisoformat(line[1:line.index("]")])
+    return (stamps["Tüm dosyalar doğrulandı."] - stamps["Yapılandırma yüklendi."]).total_seconds()
+
+
+def report(label, count, wall, loop, cpu, peak, samples, peer):
+    print(label)
+    print("    ours: process %.1f s (with the window's fade-in and the 2 s pause before exit),"
+          " file loop %.1f s = %.2f ms per downloaded file; %.1f CPU-s, peak RSS %.1f MiB"
+          % (wall, loop, 1000 * loop / count, cpu, peak / 1024))
+    if samples:
+        picks = [samples[min(len(samples) - 1, int(len(samples) * q))] for q in
+                 (0.1, 0.25, 0.5, 0.75, 0.95)]
+        print("    RSS through the run (s: MiB): " +
+              ", ".join("%.1f: %.1f" % (t, kib / 1024) for t, kib in picks))
+    print("    curl, same files, one process: %.1f s wall, %.1f CPU-s, peak RSS %.1f MiB"
+          % (peer[0], peer[1], peer[2] / 1024))
+    print("    time ratio ours/curl: %.2f (file loop), %.2f (process)"
+          % (loop / peer[0], wall / peer[0]))
+
+
+def scenario(program, server, tmp, cacert, name, manifest_entries, download, prefill):
+    """One run: `prefill` entries are placed beforehand, `download` are fetched by the run."""
+    data = os.path.join(tmp, "data_" + name)
+    shutil.rmtree(data, ignore_errors=True)
+    work = os.path.join(data, "Velmorant", "Pelvoro - Dervo ERP")
+    release = os.path.join(server.root, name)
+    for e in prefill:
+        target = os.path.join(work, e["path"], e["name"])
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        os.link(os.path.join(release, e["path"], e["name"]), target)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=data,
+               SSL_CERT_FILE=cacert,
+               PELVORO_MANIFEST_URL=server.url("manifests/%s.json" % name))
+    env.pop("SSL_CERT_DIR", None)
+    wall, cpu, peak, samples = run_program(program, env, limit=1800)
+    verify(work, manifest_entries)
+    with open(os.path.join(work, "updater.log"), encoding="utf-8") as f:
+        log = f.read()
+    loop = file_loop_seconds(log)
+    downloaded = log.count(" indirildi.\n")
+    current = log.count(" güncel.\n")
+    if downloaded != len(download) or current != len(prefill):
+        raise RuntimeError("log shows %d downloaded and %d current, expected %d and %d"
+                           % (downloaded, current, len(download), len(prefill)))
+    peer = curl_peer(tmp, download, cacert, name)
+    shutil.rmtree(data, ignore_errors=True)
+    return wall, loop, cpu, peak, samples, peer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(REPO, "build"))
+    parser.add_argument("--files", type=int, default=20000)
+    parser.add_argument("--entries", type=int, default=100000)
+    parser.add_argument("--only", default="12")
+    args = parser.parse_args()
+
+    program = os.path.join(args.build, "velmorant_updater")
+    if not os.access(program, os.X_OK):
+        sys.exit("build the project first: %s is missing" % program)
+    nginx = ensure_nginx()
+    tmp = tempfile.mkdtemp(prefix="load-bench-")
+    server = None
+    try:
+        certs = os.path.join(tmp, "certs")
+        subprocess.run(["bash", os.path.join(REPO, "tests/support/make_test_certs.sh"), certs],
+                       check=True, stdout=subprocess.DEVNULL)
+        root = os.path.join(tmp, "www")
+        os.makedirs(root)
+        server = Nginx(nginx, root, certs, os.path.join(tmp, "nginx"))
+        server.root = root
+        cacert = os.path.join(certs, "ca.pem")
+        print("nginx %d on 127.0.0.1:%d, %d CPUs (shared machine: figures vary with other load)"
+              % (server.process.pid, server.port, os.cpu_count()))
+        manifests = os.path.join(root, "manifests")
+        if "1" in args.only:
+            make_release(os.path.join(root, "scratch"), args.files, 1)
+            entries = generate(program, os.path.join(root, "scratch"), server.url("scratch"),
+                               os.path.join(manifests, "scratch.json"))
+            result = scenario(program, server, tmp, cacert, "scratch", entries, entries, [])
+            report("(1) %d files from scratch (manifest %.1f MB)"
+                   % (len(entries), os.path.getsize(os.path.join(manifests, "scratch.json")) / 1e6),
+                   len(entries), *result)
+        if "2" in args.only:
+            make_release(os.path.join(root, "large"), args.entries, 2)
+            entries = generate(program, os.path.join(root, "large"), server.url("large"),
+                               os.path.join(manifests, "large.json"))
+            # Every fifth entry is missing; the application itself is among those in place.
+            download = [e for i, e in enumerate(entries) if i % 5 == 1]
+            prefill = [e for i, e in enumerate(entries) if i % 5 != 1]
+            result = scenario(program, server, tmp, cacert, "large", entries, download, prefill)
+            report("(2) %d entries, %d to download (manifest %.1f MB)"
+                   % (len(entries), len(download),
+                      os.path.getsize(os.path.join(manifests, "large.json")) / 1e6),
+                   len(download), *result)
+    finally:
+        if server:
+            server.stop()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
