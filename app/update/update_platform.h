@@ -35,3 +35,7 @@ QString replaceFile(const QString& from, const QString& to);
 
 // How this platform reads file and folder names.
 NameRules platformNameRules();
+
+// Hands memory that was freed back to the system where the allocator keeps it otherwise (the
+// parsed manifest leaves many small blocks behind). Does nothing where there is no need.
+void releaseFreedMemory();

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 
@@ -59,4 +60,10 @@ QString replaceFile(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + to;
     return {};
+}
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }

@@ -68,3 +68,7 @@ QString replaceFile(const QString& from, const QString& to) {
         return {};
     return qt_error_string(static_cast<int>(GetLastError())) + QStringLiteral(": ") + to;
 }
+
+void releaseFreedMemory() {
+    // Left to the process heap, which decommits free ranges on its own terms.
+}

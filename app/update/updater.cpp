@@ -78,29 +78,13 @@ QCoro::Task<> Updater::startUpdateProcess() {
         writeLog(QStringLiteral("OS: ") + os);
 
         setStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.05);
-        const ManifestResponse response = co_await fetchManifest();
-        if (response.statusCode != 200) {
-            throw AppException("Sunucu yapılandırma için " + std::to_string(response.statusCode) +
-                               " yanıtı döndürdü.");
-        }
-        const QString manifestText = decodeManifestBody(response.body, response.contentType);
-        const RootContext root = readManifest(manifestText.toStdString());
-        const OsFiles* selected = nullptr;
-        for (const OsFiles& entry : root.osFileList) {
-            if (qs(entry.os) == os) {
-                selected = &entry;
-                break;
-            }
-        }
-        if (!selected)
-            throw AppException(os.toStdString() + " için yapılandırma bulunamadı.");
+        const std::vector<FileEntry> files = co_await fetchFileList(os);
         setStatus(QStringLiteral("Yapılandırma yüklendi."), 0.1);
 
         {
             // One client for every download; it goes, with its connections, when the loop ends.
             const std::unique_ptr<QNetworkAccessManager, DeleteLater> client(
                 HttpClientFactory::current().createHttpClient());
-            const std::vector<FileEntry>& files = selected->fileList;
             const std::size_t n = files.size();
             QString createdDir;
             for (std::size_t i = 0; i < n; ++i) {
@@ -189,6 +173,26 @@ QCoro::Task<> Updater::startUpdateProcess() {
         flushLog();
         co_await m_screen.showErrorDialog(*failure);
     }
+}
+
+QCoro::Task<std::vector<FileEntry>> Updater::fetchFileList(const QString& os) {
+    std::string manifestText;
+    {
+        const ManifestResponse response = co_await fetchManifest();
+        if (response.statusCode != 200) {
+            throw AppException("Sunucu yapılandırma için " + std::to_string(response.statusCode) +
+                               " yanıtı döndürdü.");
+        }
+        manifestText = decodeManifestBody(response.body, response.contentType).toStdString();
+    }
+    RootContext root = readManifest(manifestText);
+    std::string().swap(manifestText);
+    releaseFreedMemory();
+    for (OsFiles& entry : root.osFileList) {
+        if (qs(entry.os) == os)
+            co_return std::move(entry.fileList);
+    }
+    throw AppException(os.toStdString() + " için yapılandırma bulunamadı.");
 }
 
 void Updater::setStatus(const QString& text, double progress) {

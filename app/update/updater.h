@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <vector>
 
 class QNetworkAccessManager;
 class QFile;
@@ -65,6 +66,9 @@ private:
     };
 
     QCoro::Task<ManifestResponse> fetchManifest();
+    // Fetches and reads the manifest and keeps only the file list for `os`: the body, its text
+    // and the other platforms' lists are gone before the first file is looked at.
+    QCoro::Task<std::vector<FileEntry>> fetchFileList(const QString& os);
     // Streams `entry`'s body into `file`; returns the SHA-256 (hex) of what was received when
     // the entry carries one to compare with, else an empty array.
     QCoro::Task<QByteArray> receiveInto(QNetworkAccessManager& client, const FileEntry& entry,
