@@ -36,6 +36,9 @@ import urllib.parse
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     root = "."
+    # Head and body go out in separate writes; without this each reply would wait for the
+    # client's delayed acknowledgement of the head (about 40 ms).
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         pass
