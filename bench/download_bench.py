@@ -46,12 +46,41 @@ def free_port():
         return s.getsockname()[1]
 
 
-def measured(command, env=None, stdout_file=None):
-    """Runs `command`; returns wall seconds, CPU seconds, peak RSS in KiB and its output."""
+def peak_resident_kib(pid):
+    """The process's peak resident memory so far (VmHWM), or 0 once it is gone."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def measured(command, env=None, stdout_file=None, on_sample=None, limit=1800):
+    """Runs `command`; returns wall seconds, CPU seconds, peak RSS in KiB and its output.
+
+    The peak is sampled from /proc while the process runs: the ru_maxrss that wait4 reports
+    would include the memory of this Python process, which the child shares until its exec."""
     out = open(stdout_file, "w+") if stdout_file else subprocess.PIPE
     start = time.perf_counter()
     process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.PIPE, text=True)
-    _, status, usage = os.wait4(process.pid, 0)
+    peak = 0
+    delay = 0.002
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid == process.pid:
+            break
+        peak = max(peak, peak_resident_kib(process.pid))
+        if on_sample:
+            on_sample(time.perf_counter() - start, process.pid)
+        if time.perf_counter() - start > limit:
+            process.kill()
+            process.wait()
+            raise RuntimeError("%s did not finish within %d s" % (command[0], limit))
+        time.sleep(delay)
+        delay = min(delay * 2, 0.05)
     wall = time.perf_counter() - start
     process.returncode = os.waitstatus_to_exitcode(status)
     if stdout_file:
@@ -63,7 +92,7 @@ def measured(command, env=None, stdout_file=None):
     errors = process.stderr.read()
     if process.returncode != 0:
         raise RuntimeError("%s failed (%d): %s %s" % (command[0], process.returncode, text, errors))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, text
+    return wall, usage.ru_utime + usage.ru_stime, peak, text
 
 
 def events(text):

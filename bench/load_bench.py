@@ -68,29 +68,17 @@ def resident_kib(pid):
     return None
 
 
-def run_program(program, env, limit):
+def run_program(program, env):
     """Runs the updater to its end; returns wall, CPU seconds, peak RSS (KiB) and RSS samples."""
     samples = []
-    start = time.perf_counter()
-    process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    while True:
-        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-        if pid == process.pid:
-            break
-        rss = resident_kib(process.pid)
-        if rss:
-            samples.append((time.perf_counter() - start, rss))
-        if time.perf_counter() - start > limit:
-            process.kill()
-            process.wait()
-            raise RuntimeError("the updater did not finish within %d s" % limit)
-        time.sleep(0.2)
-    wall = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        raise RuntimeError("updater exited %d" % process.returncode)
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, samples
+
+    def sample(elapsed, pid):
+        rss = resident_kib(pid)
+        if rss and (not samples or elapsed - samples[-1][0] >= 0.2):
+            samples.append((elapsed, rss))
+
+    wall, cpu, peak, _ = measured([program], env=env, on_sample=sample)
+    return wall, cpu, peak, samples
 
 
 def verify(work, entries):
@@ -155,7 +143,7 @@ def scenario(program, server, tmp, cacert, name, manifest_entries, download, pre
                SSL_CERT_FILE=cacert,
                PELVORO_MANIFEST_URL=server.url("manifests/%s.json" % name))
     env.pop("SSL_CERT_DIR", None)
-    wall, cpu, peak, samples = run_program(program, env, limit=1800)
+    wall, cpu, peak, samples = run_program(program, env)
     verify(work, manifest_entries)
     with open(os.path.join(work, "updater.log"), encoding="utf-8") as f:
         log = f.read()

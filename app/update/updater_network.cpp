@@ -111,7 +111,7 @@ QCoro::Task<QByteArray> Updater::receiveInto(QNetworkAccessManager& client, cons
                                              QFile& file) {
     const ReplyPointer reply(client.get(getRequest(QString::fromStdString(entry.url))));
     // A small read buffer keeps memory flat whatever the file size, and measured fastest.
-    reply->setReadBufferSize(chunkSize);
+    reply->setReadBufferSize(qEnvironmentVariableIsSet("EXP_RBS") ? qEnvironmentVariableIntValue("EXP_RBS") : chunkSize);
 
     QObject guard;
     bool timedOut = false;
