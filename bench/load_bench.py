@@ -3,15 +3,16 @@
 
   (1) a release of 20,000 small files, updated from scratch (empty work directory)
   (2) a manifest of 100,000 entries, 80,000 of them already in place and 20,000 to download
+  (3) the same manifest with every file in place: the check alone (peer: find over the files)
 
 The manifest comes from the program's own generator (with sha256 members). For each run: wall
 time, CPU seconds, peak resident memory, and the resident memory sampled through the run, to show
 that it stays flat while the files go by. The peer is one curl process fetching the same files
-sequentially over one connection (no checks, no log, no window).
+sequentially over one connection (no checks, no log, no window); for (3), `find` printing sizes.
 
 Starts its own nginx on 127.0.0.1 (see download_bench.py) and stops it by PID.
 
-  bench/load_bench.py [--build build] [--files 20000] [--entries 100000] [--only 12]
+  bench/load_bench.py [--build build] [--files 20000] [--entries 100000] [--only 123]
 """
 import argparse
 import datetime
@@ -113,20 +114,22 @@ def file_loop_seconds(log):
     return (stamps["Tüm dosyalar doğrulandı."] - stamps["Yapılandırma yüklendi."]).total_seconds()
 
 
-def report(label, count, wall, loop, cpu, peak, samples, peer):
+def report(label, count, wall, loop, cpu, peak, samples, peer, peer_name="curl, same files,"
+           " one process"):
     print(label)
     print("    ours: process %.1f s (with the window's fade-in and the 2 s pause before exit),"
-          " file loop %.1f s = %.2f ms per downloaded file; %.1f CPU-s, peak RSS %.1f MiB"
-          % (wall, loop, 1000 * loop / count, cpu, peak / 1024))
+          " file loop %.1f s = %.3f ms per %s; %.1f CPU-s, peak RSS %.1f MiB"
+          % (wall, loop, 1000 * loop / count,
+             "downloaded file" if "curl" in peer_name else "entry", cpu, peak / 1024))
     if samples:
         picks = [samples[min(len(samples) - 1, int(len(samples) * q))] for q in
                  (0.1, 0.25, 0.5, 0.75, 0.95)]
         print("    RSS through the run (s: MiB): " +
               ", ".join("%.1f: %.1f" % (t, kib / 1024) for t, kib in picks))
-    print("    curl, same files, one process: %.1f s wall, %.1f CPU-s, peak RSS %.1f MiB"
-          % (peer[0], peer[1], peer[2] / 1024))
-    print("    time ratio ours/curl: %.2f (file loop), %.2f (process)"
-          % (loop / peer[0], wall / peer[0]))
+    print("    %s: %.2f s wall, %.2f CPU-s, peak RSS %.1f MiB"
+          % (peer_name, peer[0], peer[1], peer[2] / 1024))
+    print("    time ratio ours/%s: %.2f (file loop), %.2f (process)"
+          % (peer_name.split(",")[0].split(" ")[0], loop / peer[0], wall / peer[0]))
 
 
 def scenario(program, server, tmp, cacert, name, manifest_entries, download, prefill):
@@ -153,7 +156,11 @@ def scenario(program, server, tmp, cacert, name, manifest_entries, download, pre
     if downloaded != len(download) or current != len(prefill):
         raise RuntimeError("log shows %d downloaded and %d current, expected %d and %d"
                            % (downloaded, current, len(download), len(prefill)))
-    peer = curl_peer(tmp, download, cacert, name)
+    if download:
+        peer = curl_peer(tmp, download, cacert, name)
+    else:
+        peer = measured(["find", work, "-type", "f", "-printf", "%s\n"],
+                        stdout_file=os.path.join(tmp, "find.out"))[:3]
     shutil.rmtree(data, ignore_errors=True)
     return wall, loop, cpu, peak, samples, peer
 
@@ -163,7 +170,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(REPO, "build"))
     parser.add_argument("--files", type=int, default=20000)
     parser.add_argument("--entries", type=int, default=100000)
-    parser.add_argument("--only", default="12")
+    parser.add_argument("--only", default="123")
     args = parser.parse_args()
 
     program = os.path.join(args.build, "velmorant_updater")
@@ -192,10 +199,11 @@ def main():
             report("(1) %d files from scratch (manifest %.1f MB)"
                    % (len(entries), os.path.getsize(os.path.join(manifests, "scratch.json")) / 1e6),
                    len(entries), *result)
-        if "2" in args.only:
+        if "2" in args.only or "3" in args.only:
             make_release(os.path.join(root, "large"), args.entries, 2)
             entries = generate(program, os.path.join(root, "large"), server.url("large"),
                                os.path.join(manifests, "large.json"))
+        if "2" in args.only:
             # Every fifth entry is missing; the application itself is among those in place.
             download = [e for i, e in enumerate(entries) if i % 5 == 1]
             prefill = [e for i, e in enumerate(entries) if i % 5 != 1]
@@ -204,6 +212,10 @@ def main():
                    % (len(entries), len(download),
                       os.path.getsize(os.path.join(manifests, "large.json")) / 1e6),
                    len(download), *result)
+        if "3" in args.only:
+            result = scenario(program, server, tmp, cacert, "large", entries, [], entries)
+            report("(3) %d entries, all in place" % len(entries), len(entries), *result,
+                   peer_name="find over the same files")
     finally:
         if server:
             server.stop()

@@ -5,15 +5,16 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
-#include <QPointer>
 
-#include <chrono>
 
 HomeScreenState::HomeScreenState(RunFactory makeRun, QObject* parent)
     : QObject(parent)
     , m_makeRun(std::move(makeRun))
-    , m_random(QRandomGenerator::securelySeeded()) {}
+    , m_random(QRandomGenerator::securelySeeded())
+    , m_glitchRuns([this](const QString& target, bool last) {
+        m_statusText = last ? target : GlitchFrame::build(target, m_random);
+        emit changed();
+    }) {}
 
 HomeScreenState::~HomeScreenState() {
     remove();
@@ -99,6 +100,7 @@ void HomeScreenState::remove() {
         return;
     m_mounted = false;
     m_hookPending = false;
+    m_glitchRuns.clear();
     if (m_run)
         m_run->closeLog();
     for (auto* driver : {&m_logoFadeCtrl, &m_logoPulseCtrl, &m_logoGlowCtrl, &m_scanCtrl,
@@ -135,18 +137,9 @@ void HomeScreenState::showStatus(const QString& text, double progress) {
     runGlitch(text);
 }
 
-QCoro::Task<> HomeScreenState::runGlitch(QString target) {
-    // The state may go away while a step waits; the guard notices that.
-    QPointer<HomeScreenState> self(this);
-    for (int step = 0; step < UiStyle::glitchSteps; ++step) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(UiStyle::glitchStepMs));
-        if (!self || !self->m_mounted)
-            co_return;
-        self->m_statusText = GlitchFrame::build(target, self->m_random);
-        emit self->changed();
-    }
-    self->m_statusText = target;
-    emit self->changed();
+void HomeScreenState::runGlitch(const QString& target) {
+    if (m_mounted)
+        m_glitchRuns.start(target);
 }
 
 void HomeScreenState::setFileProgress(double value) {

@@ -2,6 +2,7 @@
 
 #include "animated_value.h"
 #include "animation_driver.h"
+#include "glitch_runs.h"
 #include "update_run.h"
 #include "update_screen.h"
 
@@ -35,8 +36,11 @@ public:
 
     // Writes the line to the session log, then shows it (progress and glitch).
     void setStatus(const QString& text, double progress);
-    // Plays the glitch of `target` on the status line; completes 252 ms later.
-    QCoro::Task<> runGlitch(QString target);
+    // Plays the glitch of `target` on the status line: five scrambled frames 42 ms apart, then
+    // the text itself; the run ends 252 ms later. Runs overlap; the one started last ends last.
+    void runGlitch(const QString& target);
+    // Glitch runs still playing.
+    std::size_t glitchRunsPlaying() const { return m_glitchRuns.running(); }
 
     // UpdateScreen.
     bool isMounted() const override { return m_mounted; }
@@ -101,6 +105,7 @@ private:
     QString m_statusText = QStringLiteral("Başlatılıyor...");
     int m_logoIndex = 0;
     QRandomGenerator m_random;
+    GlitchRuns m_glitchRuns;
 
     std::unique_ptr<AnimationDriver> m_logoFadeCtrl;
     std::unique_ptr<AnimationDriver> m_logoPulseCtrl;

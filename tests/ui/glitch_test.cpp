@@ -102,6 +102,28 @@ TEST(Glitch, OverlappingRunsEndWithTheLatestText) {
     EXPECT_EQ(state.statusText(), QStringLiteral("Dosyalar kontrol ediliyor"));
 }
 
+TEST(Glitch, ManyStaggeredRunsEachPlayAllTheirFramesAndTheLastTextStays) {
+    HomeScreenState state;
+    state.seedRandom(11);
+    int changes = 0;
+    QObject::connect(&state, &HomeScreenState::changed, [&] { ++changes; });
+    const int batches = 4;
+    const int perBatch = 500;
+    QString last;
+    for (int b = 0; b < batches; ++b) {
+        for (int i = 0; i < perBatch; ++i) {
+            last = QStringLiteral("✓ dosya%1.dat güncel.").arg(b * perBatch + i);
+            state.runGlitch(last);
+        }
+        pump(10 + 7 * b); // batches fall due between each other's steps
+    }
+    EXPECT_EQ(state.glitchRunsPlaying(), std::size_t(batches * perBatch));
+    ASSERT_TRUE(waitUntil([&] { return state.glitchRunsPlaying() == 0; }, 3000));
+    pump(60);
+    EXPECT_EQ(changes, batches * perBatch * (UiStyle::glitchSteps + 1));
+    EXPECT_EQ(state.statusText(), last);
+}
+
 TEST(Glitch, RemovedScreenStopsRunsAndIgnoresStatus) {
     HomeScreenState state;
     state.showStatus(QStringLiteral("Birinci"), 0.3);
