@@ -109,11 +109,7 @@ int runGenerator(const QStringList& arguments, std::ostream& out)
     }
     const IgnoreMatcher matcher(args.ignorePatterns);
     const std::string osLabel = utf8(args.osLabel.value_or(QStringLiteral("windows")));
-    std::error_code error;
-    const fs::path rootPath = fs::current_path(error);
-    if (error)
-        throw GeneratorError("cannot determine the current folder: " + error.message());
-    const std::string root = rootPath.native();
+    const std::string root = currentReleaseRoot();
 
     printHeader(out, args, displayPath(root), osLabel);
 

@@ -28,6 +28,13 @@ struct ReleaseFile {
 // GeneratorError for a folder or file that cannot be queried or a name that is not valid UTF-8.
 std::vector<ReleaseFile> listReleaseFiles(const std::string& root);
 
+// The folder the generator runs in, as the walk takes it (POSIX: file-system bytes; Windows:
+// UTF-8). Throws GeneratorError when it cannot be determined.
+std::string currentReleaseRoot();
+
+// Sorts by relative path in ascending byte order.
+void sortByRelativePath(std::vector<ReleaseFile>& files);
+
 // The path for messages, with bytes that are not valid UTF-8 shown as \xNN.
 std::string displayPath(const std::string& path);
 
