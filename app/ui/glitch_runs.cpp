@@ -24,8 +24,8 @@ void GlitchRuns::clear() {
 
 void GlitchRuns::step() {
     const qint64 now = m_clock.elapsed();
-    // Runs stepped here go to the back with a later time than any run still waiting, and a
-    // run started from `m_show` too, so the loop ends with the runs that were due.
+    // Only the runs due now are stepped: a stepped run goes to the back of the queue (due one
+    // step from now, no earlier than any run waiting), and so would a run started from `m_show`.
     std::size_t due = 0;
     for (const Run& run : m_runs) {
         if (run.dueMs > now)
