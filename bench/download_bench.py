@@ -46,12 +46,13 @@ def free_port():
         return s.getsockname()[1]
 
 
-def peak_resident_kib(pid):
-    """The process's peak resident memory so far (VmHWM), or 0 once it is gone."""
+def proc_status_kib(pid, field):
+    """A memory figure of the process from /proc (VmHWM: peak resident, VmRSS: resident now),
+    in KiB, or 0 once the process is gone."""
     try:
         with open("/proc/%d/status" % pid) as f:
             for line in f:
-                if line.startswith("VmHWM:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
     except OSError:
         pass
@@ -72,7 +73,7 @@ def measured(command, env=None, stdout_file=None, on_sample=None, limit=1800):
         pid, status, usage = os.wait4(process.pid, os.WNOHANG)
         if pid == process.pid:
             break
-        peak = max(peak, peak_resident_kib(process.pid))
+        peak = max(peak, proc_status_kib(process.pid, "VmHWM"))
         if on_sample:
             on_sample(time.perf_counter() - start, process.pid)
         if time.perf_counter() - start > limit:
@@ -167,6 +168,22 @@ http {
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+def start_server(tmp):
+    """nginx (installed when missing) on 127.0.0.1 with a throwaway CA, serving tmp/www over
+    HTTPS. Returns the server (its `root` is the served folder) and the CA file to trust."""
+    nginx = ensure_nginx()
+    certs = os.path.join(tmp, "certs")
+    subprocess.run(["bash", os.path.join(REPO, "tests/support/make_test_certs.sh"), certs],
+                   check=True, stdout=subprocess.DEVNULL)
+    root = os.path.join(tmp, "www")
+    os.makedirs(root)
+    server = Nginx(nginx, root, certs, os.path.join(tmp, "nginx"))
+    server.root = root
+    print("nginx %d on 127.0.0.1:%d, %d CPUs (shared machine: figures vary with other load)"
+          % (server.process.pid, server.port, os.cpu_count()))
+    return server, os.path.join(certs, "ca.pem")
 
 
 def median(values):
@@ -307,21 +324,12 @@ def main():
     driver = os.path.join(args.build, "bench", "updater_bench_driver")
     if not os.access(driver, os.X_OK):
         sys.exit("build the project first: %s is missing" % driver)
-    nginx = ensure_nginx()
     tmp = tempfile.mkdtemp(prefix="download-bench-")
     server = None
     try:
-        certs = os.path.join(tmp, "certs")
-        subprocess.run(["bash", os.path.join(REPO, "tests/support/make_test_certs.sh"), certs],
-                       check=True, stdout=subprocess.DEVNULL)
-        root = os.path.join(tmp, "www")
-        os.makedirs(root)
-        server = Nginx(nginx, root, certs, os.path.join(tmp, "nginx"))
-        server.root = root
-        env = dict(os.environ, SSL_CERT_FILE=os.path.join(certs, "ca.pem"))
+        server, cacert = start_server(tmp)
+        env = dict(os.environ, SSL_CERT_FILE=cacert)
         env.pop("SSL_CERT_DIR", None)
-        print("nginx %d on 127.0.0.1:%d, %d CPUs (shared machine: figures vary with other load)"
-              % (server.process.pid, server.port, os.cpu_count()))
         if "a" in args.only:
             bench_large(server, tmp, driver, env, args.rounds, args.big_mib * 2**20,
                         not args.no_sha256)

@@ -23,12 +23,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from download_bench import REPO, Nginx, ensure_nginx, measured  # noqa: E402
+from download_bench import REPO, measured, proc_status_kib, start_server  # noqa: E402
 
 PER_FOLDER = 100
 
@@ -58,23 +57,12 @@ def generate(program, release, base_url, output):
         return json.load(f)["osFileList"][0]["fileList"]
 
 
-def resident_kib(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
-
-
 def run_program(program, env):
     """Runs the updater to its end; returns wall, CPU seconds, peak RSS (KiB) and RSS samples."""
     samples = []
 
     def sample(elapsed, pid):
-        rss = resident_kib(pid)
+        rss = proc_status_kib(pid, "VmRSS")
         if rss and (not samples or elapsed - samples[-1][0] >= 0.2):
             samples.append((elapsed, rss))
 
@@ -176,20 +164,11 @@ def main():
     program = os.path.join(args.build, "velmorant_updater")
     if not os.access(program, os.X_OK):
         sys.exit("build the project first: %s is missing" % program)
-    nginx = ensure_nginx()
     tmp = tempfile.mkdtemp(prefix="load-bench-")
     server = None
     try:
-        certs = os.path.join(tmp, "certs")
-        subprocess.run(["bash", os.path.join(REPO, "tests/support/make_test_certs.sh"), certs],
-                       check=True, stdout=subprocess.DEVNULL)
-        root = os.path.join(tmp, "www")
-        os.makedirs(root)
-        server = Nginx(nginx, root, certs, os.path.join(tmp, "nginx"))
-        server.root = root
-        cacert = os.path.join(certs, "ca.pem")
-        print("nginx %d on 127.0.0.1:%d, %d CPUs (shared machine: figures vary with other load)"
-              % (server.process.pid, server.port, os.cpu_count()))
+        server, cacert = start_server(tmp)
+        root = server.root
         manifests = os.path.join(root, "manifests")
         if "1" in args.only:
             make_release(os.path.join(root, "scratch"), args.files, 1)
