@@ -1,5 +1,6 @@
-// The generator's release walk on Windows, against a real folder tree.
+// The generator's release walk and file reading on Windows, against a real folder tree.
 #include "generator_error.h"
+#include "regular_file_reader.h"
 #include "release_walk.h"
 #include "windows_text.h"
 
@@ -138,5 +139,31 @@ TEST(ReleaseWalkWin, TheCurrentFolderComesAsUtf8)
     GetFullPathNameW(root.c_str(), MAX_PATH, full, nullptr);
     EXPECT_EQ(current, utf8(full));
     EXPECT_NE(current.find("\xC4\xB0\xC5\x9F"), std::string::npos);
+    removeTree(root);
+}
+
+TEST(RegularFileReaderWin, ReadsAFileWholeAndRefusesFoldersAndMissingFiles)
+{
+    const std::wstring root = tempFolder(L"pelvoro-read-\u015f-");
+    writeFile(root + L"\\veri.bin", 70000);
+    {
+        RegularFileReader file(utf8(root + L"\\veri.bin"));
+        EXPECT_EQ(file.size(), 70000);
+        std::vector<char> buffer(4096);
+        std::size_t total = 0;
+        while (const std::size_t count = file.read(buffer))
+            total += count;
+        EXPECT_EQ(total, 70000u);
+    }
+    for (const std::wstring& path : {root, root + L"\\yok.bin"}) {
+        try {
+            RegularFileReader file(utf8(path));
+            ADD_FAILURE() << utf8(path) << " was opened";
+        } catch (const GeneratorError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("cannot read file \"" + utf8(path) + "\": ", 0),
+                      0u)
+                << error.what();
+        }
+    }
     removeTree(root);
 }
