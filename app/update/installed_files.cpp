@@ -78,8 +78,13 @@ void InstalledFiles::recordExpanded(const QString& relative) {
 }
 
 void InstalledFiles::save() {
-    if (m_index.changed())
+    if (!m_index.changed())
+        return;
+    try {
         m_directory.writeEngineFile(indexName, m_index.serialize());
+    } catch (const std::exception&) {
+        // The index only saves work: without it the next run hashes the files again.
+    }
 }
 
 QByteArray InstalledFiles::digestOf(const QString& relative) const {

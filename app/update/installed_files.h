@@ -32,7 +32,7 @@ public:
     // The file at `relative` is now the one with this digest (empty: not hashed).
     void recordInstalled(const QString& relative, const QByteArray& sha256);
     void recordExpanded(const QString& relative);
-    // Stores the index when it changed. Throws PlatformException.
+    // Stores the index when it changed; a file system that refuses it only costs time later.
     void save();
 
 private:

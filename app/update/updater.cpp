@@ -131,10 +131,7 @@ QCoro::Task<> Updater::run() {
             }
         } catch (...) {
             // What was learnt of the files so far saves hashing them again next time.
-            try {
-                installed.save();
-            } catch (const std::exception&) {
-            }
+            installed.save();
             throw;
         }
         installed.save();

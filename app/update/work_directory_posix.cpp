@@ -179,6 +179,12 @@ void WorkDirectory::open() {
 }
 
 void WorkDirectory::lock() {
+    // On a read-only file system nothing can be written, so no second updater can do harm: an
+    // installation that is up to date still starts, and a download fails when it creates its
+    // part file.
+    struct statvfs volume {};
+    if (::fstatvfs(m_handles->root.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY))
+        return;
     const QString engine = QString::fromUtf8(engineFolderName);
     m_handles->engine = openFolder(m_handles->root.get(), encoded(engine), true, absolute(engine));
     const QString parts = engine + QLatin1Char('/') + QLatin1String(partsFolderName);
@@ -247,6 +253,8 @@ std::unique_ptr<QFile> WorkDirectory::createPart(const QString& partName) {
     const QString shown = absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/") +
                                    QLatin1String(partsFolderName) + QLatin1Char('/') + partName);
     // A part file left by a run that was killed is of no use to this one.
+    if (!m_handles->parts.valid())
+        throw PlatformException(systemError(EROFS, shown));
     if (::unlinkat(m_handles->parts.get(), name.constData(), 0) != 0 && errno != ENOENT)
         throw PlatformException(systemError(errno, shown));
     Fd fd(::openat(m_handles->parts.get(), name.constData(),

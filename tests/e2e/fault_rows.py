@@ -198,8 +198,9 @@ def read_only_workdir(r):
     r.remount_read_only()
     r.start_server()
     r.start_program()
-    part = os.path.join(r.workdir, "pelvoro2.part")
-    r.expect_dialog("Read-only file system: " + part, logged=False)
+    parts = os.path.join(r.workdir, ".updater", "parts")
+    r.expect_dialog(re.compile(re.escape("Read-only file system: " + parts + "/") + "[0-9a-f]{32}\\.part"),
+                    logged=False)
     r.check_files()
 
 
@@ -264,11 +265,13 @@ ROWS = {
     "download_404_page": page_404,
     "download_length_short": download_fault(
         "length=150000", size_mismatch(lambda e: 150000)),
-    "download_length_long": download_fault("length=250000", "Connection closed"),
+    # A length other than the listed size is refused before the body comes.
+    "download_length_long": download_fault("length=250000", size_mismatch(lambda e: 250000)),
     "target_not_replaceable": target_not_replaceable,
     "workdir_read_only": read_only_workdir,
-    # Whatever the wording, the failure is logged, shown and leaves the earlier files alone.
-    "workdir_disk_full": disk_full("No space left on device"),
+    # The free space is checked before the download; the failure leaves the earlier files alone.
+    "workdir_disk_full": disk_full(re.compile(re.escape(exc("Diskte yeterli boş alan yok: büyük.bin için 3145728 bayt gerekli, "))
+                                              + "[0-9]+ bayt boş\\.")),
     "entry_dotdot_path": hostile_entry("../../..", "escaped.txt", "'..' bileşeni içeriyor"),
     "entry_dotdot_name": hostile_entry("", "..", "'..' bileşeni içeriyor"),
     "entry_absolute_path": hostile_entry("/tmp", "escaped.txt", "mutlak yol"),
