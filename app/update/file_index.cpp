@@ -28,7 +28,11 @@ FileIndex FileIndex::parse(const QByteArray& bytes) {
         Record record;
         record.size = fields[0].toLongLong(&sizeOk);
         record.modifiedNs = fields[1].toLongLong(&timeOk);
-        record.identity = fields[2];
+        const QList<QByteArray> identity = fields[2].split(':');
+        if (identity.size() != 3)
+            continue;
+        record.identity = {identity[0].toULongLong(), identity[1].toULongLong(),
+                           identity[2].toLongLong()};
         record.sha256 = fields[3];
         record.expanded = fields[4] == "1";
         if (sizeOk && timeOk && !fields[5].isEmpty())
@@ -43,7 +47,9 @@ QByteArray FileIndex::serialize() const {
         const QString& relative = it.key();
         const Record& record = it.value();
         out += QByteArray::number(record.size) + '\t' + QByteArray::number(record.modifiedNs) +
-               '\t' + record.identity + '\t' + record.sha256 + '\t' +
+               '\t' + QByteArray::number(record.identity.device) + ':' +
+               QByteArray::number(record.identity.number) + ':' +
+               QByteArray::number(record.identity.changedNs) + '\t' + record.sha256 + '\t' +
                (record.expanded ? "1" : "0") + '\t' + relative.toUtf8() + '\n';
     }
     return out;

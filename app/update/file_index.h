@@ -1,5 +1,7 @@
 #pragma once
 
+#include "work_directory.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,7 @@ public:
     struct Record {
         qint64 size = -1;
         qint64 modifiedNs = 0;
-        QByteArray identity;
+        FileIdentity identity;
         QByteArray sha256;
         bool expanded = false;
     };

@@ -8,14 +8,22 @@
 
 class QFile;
 
+// Which file a name stands for: device and file number, and the time of the last change of either
+// content or metadata. A file put in place of another, or written to, has another identity.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 number = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // A name below the work directory, seen without following links.
 struct FileStatus {
     enum class Kind { Regular, Folder, Link, Other };
     Kind kind = Kind::Other;
     qint64 size = 0;
     qint64 modifiedNs = 0;
-    // Device and file number: a file put in place of another has another identity.
-    QByteArray identity;
+    FileIdentity identity;
 };
 
 // The per-user work directory and every file operation of the run inside it. Paths below the

@@ -71,10 +71,8 @@ FileStatus toStatus(const struct stat& info) {
         status.kind = FileStatus::Kind::Link;
     status.size = info.st_size;
     status.modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    status.identity = QByteArray::number(quint64(info.st_dev)) + ':' +
-                      QByteArray::number(quint64(info.st_ino)) + ':' +
-                      QByteArray::number(qint64(info.st_ctim.tv_sec)) + '.' +
-                      QByteArray::number(qint64(info.st_ctim.tv_nsec));
+    status.identity = {quint64(info.st_dev), quint64(info.st_ino),
+                       qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
     return status;
 }
 
@@ -130,23 +128,38 @@ struct WorkDirectory::Handles {
     Fd engine;
     Fd parts;
     Fd lock;
+    // The folder used last: entries of one folder follow each other in a manifest, and walking
+    // the path again for each would cost several system calls an entry.
+    QString cachedFolder;
+    Fd cachedFd;
 
-    // The folder that holds `relative`, reached without links, and the file's own name. Invalid
-    // when a folder on the way does not exist.
-    Fd parentOf(const WorkDirectory& dir, const QString& relative, QByteArray& leaf,
-                bool create) const {
-        const QStringList components = relative.split(QLatin1Char('/'));
-        leaf = encoded(components.last());
-        Fd current(::dup(root.get()));
+    // The descriptor of `relativeFolder` (owned here, valid until the next call), reached
+    // without links; -1 when a folder on the way does not exist and `create` is not set.
+    int folder(const WorkDirectory& dir, const QString& relativeFolder, bool create) {
+        if (relativeFolder.isEmpty())
+            return root.get();
+        if (cachedFd.valid() && relativeFolder == cachedFolder)
+            return cachedFd.get();
+        Fd current;
         QString walked;
-        for (qsizetype i = 0; i + 1 < components.size(); ++i) {
-            walked += (walked.isEmpty() ? QString() : QStringLiteral("/")) + components[i];
-            current = openFolder(current.get(), encoded(components[i]), create,
-                                 dir.absolute(walked));
+        for (const QString& component : relativeFolder.split(QLatin1Char('/'))) {
+            walked += (walked.isEmpty() ? QString() : QStringLiteral("/")) + component;
+            current = openFolder(current.valid() ? current.get() : root.get(), encoded(component),
+                                 create, dir.absolute(walked));
             if (!current.valid())
-                return current;
+                return -1;
         }
-        return current;
+        cachedFolder = relativeFolder;
+        cachedFd = std::move(current);
+        return cachedFd.get();
+    }
+
+    // The folder that holds `relative` and the file's own name.
+    int parentOf(const WorkDirectory& dir, const QString& relative, QByteArray& leaf,
+                 bool create) {
+        const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+        leaf = encoded(relative.mid(slash + 1));
+        return folder(dir, slash < 0 ? QString() : relative.left(slash), create);
     }
 };
 
@@ -207,18 +220,16 @@ void WorkDirectory::lock() {
 void WorkDirectory::ensureFolder(const QString& relativeFolder) {
     if (relativeFolder.isEmpty())
         return;
-    QByteArray leaf;
-    const Fd parent = m_handles->parentOf(*this, relativeFolder + QStringLiteral("/x"), leaf, true);
-    Q_UNUSED(parent);
+    m_handles->folder(*this, relativeFolder, true);
 }
 
 std::optional<FileStatus> WorkDirectory::status(const QString& relative) const {
     QByteArray leaf;
-    const Fd parent = m_handles->parentOf(*this, relative, leaf, false);
-    if (!parent.valid())
+    const int parent = m_handles->parentOf(*this, relative, leaf, false);
+    if (parent < 0)
         return std::nullopt;
     struct stat info {};
-    if (::fstatat(parent.get(), leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parent, leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return std::nullopt;
         throw PlatformException(systemError(errno, absolute(relative)));
@@ -228,10 +239,10 @@ std::optional<FileStatus> WorkDirectory::status(const QString& relative) const {
 
 std::unique_ptr<QFile> WorkDirectory::openRegular(const QString& relative) const {
     QByteArray leaf;
-    const Fd parent = m_handles->parentOf(*this, relative, leaf, false);
-    if (!parent.valid())
+    const int parent = m_handles->parentOf(*this, relative, leaf, false);
+    if (parent < 0)
         throw PlatformException(systemError(ENOENT, absolute(relative)));
-    Fd fd = openRegularAt(parent.get(), leaf, O_RDONLY);
+    Fd fd = openRegularAt(parent, leaf, O_RDONLY);
     if (!fd.valid()) {
         if (errno == ELOOP || errno == EINVAL)
             throw AppException("Normal bir dosya değil: " + absolute(relative).toStdString());
@@ -266,9 +277,9 @@ std::unique_ptr<QFile> WorkDirectory::createPart(const QString& partName) {
 
 void WorkDirectory::commitPart(const QString& partName, const QString& relativeTarget) {
     QByteArray leaf;
-    const Fd parent = m_handles->parentOf(*this, relativeTarget, leaf, true);
+    const int parent = m_handles->parentOf(*this, relativeTarget, leaf, true);
     // rename() replaces the target in one step: readers see the old file or the new one.
-    if (::renameat(m_handles->parts.get(), encoded(partName).constData(), parent.get(),
+    if (::renameat(m_handles->parts.get(), encoded(partName).constData(), parent,
                    leaf.constData()) != 0)
         throw PlatformException(systemError(errno, absolute(relativeTarget)));
 }
@@ -320,8 +331,8 @@ void WorkDirectory::writeEngineFile(const QString& name, const QByteArray& bytes
 
 void WorkDirectory::setExecutable(const QString& relative) {
     QByteArray leaf;
-    const Fd parent = m_handles->parentOf(*this, relative, leaf, false);
-    Fd fd = parent.valid() ? openRegularAt(parent.get(), leaf, O_RDONLY) : Fd();
+    const int parent = m_handles->parentOf(*this, relative, leaf, false);
+    Fd fd = parent >= 0 ? openRegularAt(parent, leaf, O_RDONLY) : Fd();
     struct stat info {};
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 ||
         ::fchmod(fd.get(), (info.st_mode & 07777) | S_IXUSR) != 0)

@@ -79,8 +79,10 @@ FileStatus toStatus(const BY_HANDLE_FILE_INFORMATION& info) {
     status.modifiedNs =
         ((qint64(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime) *
         100;
-    status.identity = QByteArray::number(quint64(info.dwVolumeSerialNumber)) + ':' +
-                      QByteArray::number((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+    // Windows gives no change time through this call; the write time stands in for it.
+    status.identity = {quint64(info.dwVolumeSerialNumber),
+                       (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                       status.modifiedNs};
     return status;
 }
 

@@ -213,16 +213,16 @@ TEST(SessionLog, AFailedOpenIsHarmless) {
 
 TEST(FileIndex, StoredFormReadsBackAndDamagedLinesAreLeftOut) {
     FileIndex index;
-    index.put("lib/çekirdek.dll", {42, 1700000000123456789, "8:99", "ab12", true});
-    index.put("a.txt", {0, -5, "1:2", "", false});
+    index.put("lib/çekirdek.dll", {42, 1700000000123456789, {8, 99, 7}, "ab12", true});
+    index.put("a.txt", {0, -5, {1, 2, 3}, "", false});
     FileIndex back = FileIndex::parse(index.serialize() + "kırık satır\n1\t2\n");
     ASSERT_NE(back.find("lib/çekirdek.dll"), nullptr);
     EXPECT_EQ(back.find("lib/çekirdek.dll")->modifiedNs, 1700000000123456789);
     EXPECT_TRUE(back.find("lib/çekirdek.dll")->expanded);
-    EXPECT_EQ(back.find("a.txt")->identity, "1:2");
+    EXPECT_EQ(back.find("a.txt")->identity, (FileIdentity{1, 2, 3}));
     EXPECT_EQ(back.find("b.txt"), nullptr);
     EXPECT_FALSE(back.changed());
-    EXPECT_EQ(FileIndex::parse("another format\n1\t2\t3\t4\t0\tx\n").find("x"), nullptr);
+    EXPECT_EQ(FileIndex::parse("another format\n1\t2\t3:4:5\t4\t0\tx\n").find("x"), nullptr);
 }
 
 TEST(InstalledFiles, AFileOfTheRightSizeIsCheckedByItsDigestAndRememberedAcrossRuns) {
