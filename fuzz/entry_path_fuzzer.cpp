@@ -12,14 +12,12 @@
 
 namespace {
 
-void check(bool condition)
-{
+void check(bool condition) {
     if (!condition)
         std::abort();
 }
 
-std::vector<std::string> components(const std::string& folder, const std::string& name)
-{
+std::vector<std::string> components(const std::string& folder, const std::string& name) {
     std::vector<std::string> parts(1);
     for (const char c : (folder.empty() ? std::string() : folder + "/") + name) {
         if (c == '/' || c == '\\')
@@ -32,8 +30,7 @@ std::vector<std::string> components(const std::string& folder, const std::string
 
 // POSIX: "/" separates, "." and ".." are the only special names. The backslash is a plain
 // character there, but the check treats it as a separator too, so the model does as well.
-bool staysInsidePosix(const std::string& folder, const std::string& name)
-{
+bool staysInsidePosix(const std::string& folder, const std::string& name) {
     std::string joined = "/w";
     for (const std::string& part : components(folder, name))
         joined += "/" + part;
@@ -41,8 +38,7 @@ bool staysInsidePosix(const std::string& folder, const std::string& name)
     return normal.size() > 3 && normal.starts_with("/w/") && normal.back() != '/';
 }
 
-std::string upper(std::string text)
-{
+std::string upper(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
@@ -55,8 +51,7 @@ std::string upper(std::string text)
 // instead of a file in the folder. Trailing dots and blanks of a component are dropped, so a
 // component made only of dots and blanks can act as "." or "..", and an empty one roots the path
 // or goes nowhere: the model cannot place those inside the folder.
-bool namesDevice(const std::string& component)
-{
+bool namesDevice(const std::string& component) {
     std::string base = component.substr(0, component.find('.'));
     base.erase(base.find_last_not_of(' ') + 1);
     base = upper(base);
@@ -76,8 +71,7 @@ bool namesDevice(const std::string& component)
     return false;
 }
 
-bool staysInsideWindows(const std::string& folder, const std::string& name)
-{
+bool staysInsideWindows(const std::string& folder, const std::string& name) {
     for (const std::string& part : components(folder, name)) {
         if (part.find(':') != std::string::npos || namesDevice(part))
             return false;
@@ -89,13 +83,13 @@ bool staysInsideWindows(const std::string& folder, const std::string& name)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\0');
     FileEntry entry;
     entry.path = std::string(input.substr(0, split));
-    entry.name = split == std::string_view::npos ? std::string() : std::string(input.substr(split + 1));
+    entry.name =
+        split == std::string_view::npos ? std::string() : std::string(input.substr(split + 1));
     entry.url = "https://h/a";
     for (const NameRules rules : {NameRules::Posix, NameRules::Windows}) {
         try {
@@ -103,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const AppException&) {
             continue;
         }
-        check(entry.path.find('\0') == std::string::npos && entry.name.find('\0') == std::string::npos);
+        check(entry.path.find('\0') == std::string::npos &&
+              entry.name.find('\0') == std::string::npos);
         check(staysInsidePosix(entry.path, entry.name));
         if (rules == NameRules::Windows)
             check(staysInsideWindows(entry.path, entry.name));

@@ -11,19 +11,16 @@
 
 namespace {
 
-void check(bool condition)
-{
+void check(bool condition) {
     if (!condition)
         std::abort();
 }
 
-bool isText(const nlohmann::json& object, const char* key)
-{
+bool isText(const nlohmann::json& object, const char* key) {
     return object.contains(key) && object.at(key).is_string();
 }
 
-void checkAccepted(const RootContext& root, std::string_view text)
-{
+void checkAccepted(const RootContext& root, std::string_view text) {
     const auto document = nlohmann::json::parse(text.begin(), text.end());
     check(document.is_object() && document.contains("osFileList"));
     const auto& list = document.at("osFileList");
@@ -40,7 +37,8 @@ void checkAccepted(const RootContext& root, std::string_view text)
             check(f.is_object() && isText(f, "name") && isText(f, "path") && isText(f, "url"));
             check(f.contains("fileSize") && f.at("fileSize").is_number_integer());
             check(f.at("fileSize").dump() == std::to_string(e.fileSize));
-            check(f.at("name").get<std::string>() == e.name && f.at("path").get<std::string>() == e.path &&
+            check(f.at("name").get<std::string>() == e.name &&
+                  f.at("path").get<std::string>() == e.path &&
                   f.at("url").get<std::string>() == e.url);
         }
     }
@@ -48,8 +46,7 @@ void checkAccepted(const RootContext& root, std::string_view text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         const RootContext root = readManifest(text);

@@ -26,12 +26,12 @@ bool isWindowsDeviceName(const QString& component) {
         base == QLatin1String("AUX") || base == QLatin1String("NUL") ||
         base == QLatin1String("CONIN$") || base == QLatin1String("CONOUT$"))
         return true;
-    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) ||
-                              base.startsWith(QLatin1String("LPT"))))
+    if (base.size() != 4 ||
+        !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
         return false;
     const QChar digit = base[3];
-    return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) ||
-           digit == QChar(0x00B9) || digit == QChar(0x00B2) || digit == QChar(0x00B3);
+    return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) || digit == QChar(0x00B9) ||
+           digit == QChar(0x00B2) || digit == QChar(0x00B3);
 }
 
 // Why `relative` (the entry's folder and name joined by "/") would leave the work directory, or

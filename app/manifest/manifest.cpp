@@ -12,14 +12,12 @@ namespace {
 
 const std::string kInvalid = "Geçersiz yapılandırma: ";
 
-[[noreturn]] void fail(const std::string& where, const std::string& problem)
-{
+[[noreturn]] void fail(const std::string& where, const std::string& problem) {
     throw AppException(kInvalid + where + " " + problem);
 }
 
 // The member `key` of `object`, which must be present and not null.
-const json& member(const json& object, const char* key, const std::string& where)
-{
+const json& member(const json& object, const char* key, const std::string& where) {
     const auto it = object.find(key);
     const std::string name = where + "." + key;
     if (it == object.end())
@@ -29,24 +27,21 @@ const json& member(const json& object, const char* key, const std::string& where
     return *it;
 }
 
-std::string stringMember(const json& object, const char* key, const std::string& where)
-{
+std::string stringMember(const json& object, const char* key, const std::string& where) {
     const json& value = member(object, key, where);
     if (!value.is_string())
         fail(where + "." + key, "alanı metin olmalı.");
     return value.get<std::string>();
 }
 
-const json& arrayMember(const json& object, const char* key, const std::string& where)
-{
+const json& arrayMember(const json& object, const char* key, const std::string& where) {
     const json& value = member(object, key, where);
     if (!value.is_array())
         fail(where + "." + key, "alanı dizi olmalı.");
     return value;
 }
 
-std::int64_t integerMember(const json& object, const char* key, const std::string& where)
-{
+std::int64_t integerMember(const json& object, const char* key, const std::string& where) {
     const json& value = member(object, key, where);
     const std::string name = where + "." + key;
     if (value.is_number_integer() && !value.is_number_unsigned())
@@ -60,8 +55,7 @@ std::int64_t integerMember(const json& object, const char* key, const std::strin
     fail(name, "alanı tam sayı olmalı.");
 }
 
-std::optional<std::string> optionalSha256(const json& object, const std::string& where)
-{
+std::optional<std::string> optionalSha256(const json& object, const std::string& where) {
     const auto it = object.find("sha256");
     if (it == object.end())
         return std::nullopt;
@@ -80,16 +74,14 @@ std::optional<std::string> optionalSha256(const json& object, const std::string&
     return digest;
 }
 
-void requireObject(const json& value, const std::string& where)
-{
+void requireObject(const json& value, const std::string& where) {
     if (!value.is_object())
         fail(where, "bir nesne olmalı.");
 }
 
 } // namespace
 
-FileEntry FileEntry::fromJson(const json& object, const std::string& where)
-{
+FileEntry FileEntry::fromJson(const json& object, const std::string& where) {
     requireObject(object, where);
     FileEntry entry;
     entry.name = stringMember(object, "name", where);
@@ -100,8 +92,7 @@ FileEntry FileEntry::fromJson(const json& object, const std::string& where)
     return entry;
 }
 
-OsFiles OsFiles::fromJson(const json& object, const std::string& where)
-{
+OsFiles OsFiles::fromJson(const json& object, const std::string& where) {
     requireObject(object, where);
     OsFiles os;
     os.os = stringMember(object, "os", where);
@@ -113,8 +104,7 @@ OsFiles OsFiles::fromJson(const json& object, const std::string& where)
     return os;
 }
 
-RootContext RootContext::fromJson(const json& object)
-{
+RootContext RootContext::fromJson(const json& object) {
     requireObject(object, "belge");
     RootContext root;
     const json& list = arrayMember(object, "osFileList", "belge");
@@ -125,14 +115,13 @@ RootContext RootContext::fromJson(const json& object)
     return root;
 }
 
-RootContext readManifest(std::string_view text)
-{
+RootContext readManifest(std::string_view text) {
     json document;
     try {
         document = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& error) {
-        throw AppException(kInvalid + "JSON sözdizimi hatası (bayt " +
-                           std::to_string(error.byte) + ").");
+        throw AppException(kInvalid + "JSON sözdizimi hatası (bayt " + std::to_string(error.byte) +
+                           ").");
     } catch (const json::exception&) {
         // A number too large for any numeric type (1e999) is reported as out_of_range.
         throw AppException(kInvalid + "JSON sayısı sınırların dışında.");
@@ -145,8 +134,7 @@ RootContext readManifest(std::string_view text)
 namespace {
 
 // One JSON string literal, escaped exactly as the document writer escapes it.
-void appendString(std::string& out, const std::string& text)
-{
+void appendString(std::string& out, const std::string& text) {
     try {
         out += json(text).dump(-1, ' ', false, json::error_handler_t::strict);
     } catch (const json::type_error&) {
@@ -155,8 +143,7 @@ void appendString(std::string& out, const std::string& text)
 }
 
 void appendMember(std::string& out, const char* indent, const char* key, const std::string& value,
-                  bool last = false)
-{
+                  bool last = false) {
     out += indent;
     out += '"';
     out += key;
@@ -170,8 +157,7 @@ void appendMember(std::string& out, const char* indent, const char* key, const s
 // Written piece by piece rather than through a JSON document: a release of 100,000 files would
 // otherwise hold every entry twice in memory. The layout is that of a two-space indented dump.
 std::string writeManifest(const std::string& os, const std::vector<FileEntry>& fileList,
-                          const std::vector<std::string>& runCommands)
-{
+                          const std::vector<std::string>& runCommands) {
     std::string out = "{\n  \"osFileList\": [\n    {\n";
     appendMember(out, "      ", "os", os);
     out += "      \"fileList\": ";

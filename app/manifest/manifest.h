@@ -20,14 +20,16 @@ struct FileEntry {
     std::optional<std::string> sha256;
 
     // Throws AppException naming `where` (for example "osFileList[0].fileList[3]").
-    static FileEntry fromJson(const nlohmann::json& object, const std::string& where = "fileList[]");
+    static FileEntry fromJson(const nlohmann::json& object,
+                              const std::string& where = "fileList[]");
 };
 
 struct OsFiles {
     std::string os;
     std::vector<FileEntry> fileList;
 
-    static OsFiles fromJson(const nlohmann::json& object, const std::string& where = "osFileList[]");
+    static OsFiles fromJson(const nlohmann::json& object,
+                            const std::string& where = "osFileList[]");
 };
 
 struct RootContext {
