@@ -25,6 +25,16 @@ std::string readError(const std::string& text) {
     return "<accepted>";
 }
 
+// The run's streaming reader must fail every malformed document with the same text.
+std::string readForError(const std::string& text) {
+    try {
+        readManifestFor(text, "windows", NameRules::Posix);
+    } catch (const AppException& e) {
+        return e.what();
+    }
+    return "<accepted>";
+}
+
 const std::string kEntry =
     R"({"name":"a.dll","fileSize":10,"path":"bin","url":"https://h/app/bin/a.dll"})";
 
@@ -88,6 +98,7 @@ class ManifestReadFails : public testing::TestWithParam<BadDocument> {};
 
 TEST_P(ManifestReadFails, WithMessageNamingTheMember) {
     EXPECT_EQ(readError(GetParam().text), GetParam().message);
+    EXPECT_EQ(readForError(GetParam().text), GetParam().message);
 }
 
 const std::string kBad = "Geçersiz yapılandırma: ";
@@ -141,7 +152,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocument{
             "other_os_entry",
             R"({"osFileList":[{"os":"windows","fileList":[]},{"os":"linux","fileList":[{"name":"a"}]}]})",
-            kBad + "osFileList[1].fileList[0].fileSize alanı eksik."}),
+            kBad + "osFileList[1].fileList[0].fileSize alanı eksik."},
+        // Control characters in names, folders and addresses would reach the log as they are.
+        BadDocument{"name_newline",
+                    withEntry(R"({"name":"a\nINFO x","fileSize":1,"path":"","url":"u"})"),
+                    kBad + kWhere + "name alanı bir denetim karakteri (U+000A) içeriyor."},
+        BadDocument{"path_delete",
+                    withEntry(R"({"name":"a","fileSize":1,"path":"b\u007f","url":"u"})"),
+                    kBad + kWhere + "path alanı bir denetim karakteri (U+007F) içeriyor."},
+        BadDocument{"url_c1",
+                    withEntry("{\"name\":\"a\",\"fileSize\":1,\"path\":\"\","
+                              "\"url\":\"https://h/\xC2\x85x\"}"),
+                    kBad + kWhere + "url alanı bir denetim karakteri (U+0085) içeriyor."},
+        BadDocument{"name_last_c1",
+                    withEntry(R"({"name":"a\u009f","fileSize":1,"path":"","url":"u"})"),
+                    kBad + kWhere + "name alanı bir denetim karakteri (U+009F) içeriyor."},
+        BadDocument{"name_before_size",
+                    withEntry(R"({"fileSize":"x","name":"\t","path":"","url":"u"})"),
+                    kBad + kWhere + "name alanı bir denetim karakteri (U+0009) içeriyor."},
+        // The order of the checks, not the order in the document, decides what is reported.
+        BadDocument{"os_checked_before_files", R"({"osFileList":[{"fileList":[{"name":1}]}]})",
+                    kBad + "osFileList[0].os alanı eksik."},
+        BadDocument{"first_os_entry_first",
+                    R"({"osFileList":[{"os":"linux","fileList":[7]},{"os":1,"fileList":[]}]})",
+                    kBad + "osFileList[0].fileList[0] bir nesne olmalı."},
+        BadDocument{"os_type_after_files", R"({"osFileList":[{"fileList":[{}],"os":[1]}]})",
+                    kBad + "osFileList[0].os alanı metin olmalı."},
+        // A syntax error anywhere outranks every other problem.
+        BadDocument{"syntax_after_problem", R"({"osFileList":[1],})",
+                    kBad + "JSON sözdizimi hatası (bayt 19)."}),
     [](const testing::TestParamInfo<BadDocument>& info) { return std::string(info.param.label); });
 
 TEST(ManifestWrite, MatchesTheFixtureByteForByte) {
