@@ -1,5 +1,6 @@
 // Any folder and name (separated by the first NUL): an entry that passes the containment check
-// leads to a file inside the work directory, read the way each platform reads the path.
+// leads to a file inside the work directory, read the way each platform reads the path, holds no
+// control character and is neither the session log nor in the engine's own folder.
 #include "app_exception.h"
 #include "entry_checks.h"
 
@@ -81,6 +82,28 @@ bool staysInsideWindows(const std::string& folder, const std::string& name) {
     return true;
 }
 
+bool hasControlCharacter(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F))
+            return true;
+    }
+    return false;
+}
+
+// The first component as the platform names the file: under Windows in upper case (enough for
+// these ASCII names) and without trailing dots and blanks.
+bool isEngineOwn(const std::string& folder, const std::string& name, bool windows) {
+    std::string first = components(folder, name).front();
+    if (windows) {
+        first.erase(first.find_last_not_of(". ") + 1);
+        first = upper(first);
+        return first == "UPDATER.LOG" || first == ".UPDATER";
+    }
+    return first == "updater.log" || first == ".updater";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -100,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(entry.path.find('\0') == std::string::npos &&
               entry.name.find('\0') == std::string::npos);
         check(staysInsidePosix(entry.path, entry.name));
+        check(!hasControlCharacter(entry.path) && !hasControlCharacter(entry.name));
+        check(!isEngineOwn(entry.path, entry.name, rules == NameRules::Windows));
         if (rules == NameRules::Windows)
             check(staysInsideWindows(entry.path, entry.name));
     }
