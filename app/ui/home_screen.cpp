@@ -14,7 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
+HomeScreen::HomeScreen(UpdateRunFactory makeRun, QWidget* parent)
     : QWidget(parent)
     , m_state(std::make_unique<HomeScreenState>(std::move(makeRun)))
     , m_scroll(new QScrollArea)

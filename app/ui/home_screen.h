@@ -22,7 +22,7 @@ class UrlStrip;
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit HomeScreen(HomeScreenState::RunFactory makeRun = {}, QWidget* parent = nullptr);
+    explicit HomeScreen(UpdateRunFactory makeRun = {}, QWidget* parent = nullptr);
     ~HomeScreen() override;
 
     HomeScreenState& state() { return *m_state; }

@@ -6,8 +6,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 
-
-HomeScreenState::HomeScreenState(RunFactory makeRun, QObject* parent)
+HomeScreenState::HomeScreenState(UpdateRunFactory makeRun, QObject* parent)
     : QObject(parent)
     , m_makeRun(std::move(makeRun))
     , m_random(QRandomGenerator::securelySeeded())
@@ -91,8 +90,8 @@ void HomeScreenState::startUpdateProcess() {
     if (!m_makeRun)
         return;
     m_run = m_makeRun(*this);
-    if (m_run)
-        m_run->start();
+    if (m_run.start)
+        m_runTask = m_run.start();
 }
 
 void HomeScreenState::remove() {
@@ -101,8 +100,8 @@ void HomeScreenState::remove() {
     m_mounted = false;
     m_hookPending = false;
     m_glitchRuns.clear();
-    if (m_run)
-        m_run->closeLog();
+    if (m_run.closeLog)
+        m_run.closeLog();
     for (auto* driver : {&m_logoFadeCtrl, &m_logoPulseCtrl, &m_logoGlowCtrl, &m_scanCtrl,
                          &m_progressShimmerCtrl}) {
         if (*driver) {
@@ -120,13 +119,6 @@ void HomeScreenState::remove() {
         m_logoTimer->stop();
         m_logoTimer.reset();
     }
-}
-
-void HomeScreenState::setStatus(const QString& text, double progress) {
-    if (m_run)
-        m_run->setStatus(text, progress);
-    else
-        showStatus(text, progress);
 }
 
 void HomeScreenState::showStatus(const QString& text, double progress) {
@@ -165,4 +157,9 @@ QCoro::Task<> HomeScreenState::showErrorDialog(const QString& text) {
 
 void HomeScreenState::endProcess(int code) {
     QCoreApplication::exit(code);
+}
+
+void HomeScreenState::exitFromErrorDialog() {
+    endProcess(1);
+    emit errorDialogClosed();
 }

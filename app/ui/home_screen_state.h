@@ -3,7 +3,7 @@
 #include "animated_value.h"
 #include "animation_driver.h"
 #include "glitch_runs.h"
-#include "update_run.h"
+#include "update_run_handle.h"
 #include "update_screen.h"
 
 #include <QObject>
@@ -19,10 +19,8 @@
 class HomeScreenState : public QObject, public UpdateScreen {
     Q_OBJECT
 public:
-    using RunFactory = std::function<std::unique_ptr<UpdateRun>(HomeScreenState&)>;
-
     // `makeRun` creates the update run when it is due; without one no run starts.
-    explicit HomeScreenState(RunFactory makeRun = {}, QObject* parent = nullptr);
+    explicit HomeScreenState(UpdateRunFactory makeRun = {}, QObject* parent = nullptr);
     ~HomeScreenState() override;
 
     // Start-up when the screen is first inserted: the drivers in order, then the fade-in.
@@ -34,8 +32,6 @@ public:
     // after the next one.
     void frameDrawn();
 
-    // Writes the line to the session log, then shows it (progress and glitch).
-    void setStatus(const QString& text, double progress);
     // Plays the glitch of `target` on the status line: five scrambled frames 42 ms apart, then
     // the text itself; the run ends 252 ms later. Runs overlap; the one started last ends last.
     void runGlitch(const QString& target);
@@ -49,6 +45,10 @@ public:
     void setLogPath(const QString& path) override;
     QCoro::Task<> showErrorDialog(const QString& text) override;
     void endProcess(int code) override;
+
+    // The error dialog's "ÇIKIŞ": ends the process with code 1 and closes the dialog, which ends
+    // the wait of showErrorDialog.
+    void exitFromErrorDialog();
 
     // Fields the screen shows.
     double progress() const { return m_progress; }
@@ -86,14 +86,16 @@ signals:
     void frameWanted();
     // The view should show the error dialog with `text`.
     void errorDialogRequested(const QString& text);
-    // The error dialog has been closed.
+    // The error dialog has been closed; the view takes it down.
     void errorDialogClosed();
 
 private:
     void startUpdateProcess();
 
-    RunFactory m_makeRun;
-    std::unique_ptr<UpdateRun> m_run;
+    UpdateRunFactory m_makeRun;
+    UpdateRunHandle m_run;
+    // The running update; declared after the handle, whose objects it uses.
+    QCoro::Task<> m_runTask;
     bool m_mounted = true;
     bool m_started = false;
     bool m_hookPending = false;

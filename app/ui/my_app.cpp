@@ -13,17 +13,17 @@
 
 Q_LOGGING_CATEGORY(lcUi, "pelvoro.ui", QtWarningMsg)
 
-MyApp::MyApp(HomeScreenState::RunFactory makeRun, QString startupFailure, QWidget* parent)
+MyApp::MyApp(UpdateRunFactory makeRun, QString startupFailure, QWidget* parent)
     : QWidget(parent)
     , m_startupFailure(std::move(startupFailure)) {
     applyTheme();
-    m_home = new HomeScreen(m_startupFailure.isEmpty() ? std::move(makeRun)
-                                                       : HomeScreenState::RunFactory{});
+    m_home = new HomeScreen(m_startupFailure.isEmpty() ? std::move(makeRun) : UpdateRunFactory{});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_home);
     connect(&m_home->state(), &HomeScreenState::errorDialogRequested, this,
             &MyApp::showErrorDialog);
+    connect(&m_home->state(), &HomeScreenState::errorDialogClosed, this, &MyApp::hideErrorDialog);
 }
 
 MyApp::~MyApp() = default;
@@ -60,7 +60,7 @@ void MyApp::showEvent(QShowEvent* event) {
         const QString text = m_startupFailure;
         m_startupFailure.clear();
         m_home->state().showStatus(QStringLiteral("Error: ") + text, 0.0);
-        m_home->state().showErrorDialog(text);
+        m_startupFailureDialog = m_home->state().showErrorDialog(text);
     }
 }
 
@@ -70,17 +70,18 @@ void MyApp::showErrorDialog(const QString& text) {
     m_dialog = new ErrorDialog(text, this);
     // The screen behind keeps animating but takes no input, so Tab cannot reach it either.
     m_home->setEnabled(false);
-    connect(m_dialog, &ErrorDialog::exitPressed, this, [this] {
-        HomeScreenState& state = m_home->state();
-        state.endProcess(1);
-        m_dialog->hide();
-        emit state.errorDialogClosed();
-    });
+    connect(m_dialog, &ErrorDialog::exitPressed, &m_home->state(),
+            &HomeScreenState::exitFromErrorDialog);
     m_dialog->setGeometry(rect());
     m_dialog->show();
     m_dialog->raise();
     m_dialog->exitButton()->setFocus();
     qCInfo(lcUi) << "error dialog shown:" << text;
+}
+
+void MyApp::hideErrorDialog() {
+    if (m_dialog)
+        m_dialog->hide();
 }
 
 void MyApp::resizeEvent(QResizeEvent* event) {

@@ -158,9 +158,9 @@ TEST(HomeScreen, ShownScreenStartsTheRunAfterTheFadeIn) {
     EXPECT_GE(fadeEnded, 1150);
     EXPECT_GE(record.startedAt, fadeEnded);
 
-    // The run reports through setStatus: logged, then shown through a glitch.
-    screen.state().setStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.29);
-    EXPECT_EQ(record.logged, QStringList{QStringLiteral("Yapılandırma alınıyor...")});
+    // The run reports to the state through its port; the screen shows it through a glitch.
+    ASSERT_EQ(record.screen, &screen.state());
+    record.screen->showStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.29);
     ASSERT_TRUE(waitUntil(
         [&] { return screen.statusLine()->text() == QStringLiteral("Yapılandırma alınıyor..."); },
         1000));
@@ -183,9 +183,9 @@ TEST(HomeScreen, RemovalClosesTheLogStopsDriversAndTimer) {
     EXPECT_EQ(state.logoFadeCtrl(), nullptr);
     EXPECT_EQ(state.progressShimmerCtrl(), nullptr);
     EXPECT_EQ(state.logoTimer(), nullptr);
-    // Still logged after removal, never shown.
-    state.setStatus(QStringLiteral("Sonra"), 0.5);
-    EXPECT_EQ(record.logged.last(), QStringLiteral("Sonra"));
+    // A status reported after removal is not shown.
+    ASSERT_EQ(record.screen, &state);
+    record.screen->showStatus(QStringLiteral("Sonra"), 0.5);
     EXPECT_DOUBLE_EQ(state.progress(), 0.0);
 }
 
