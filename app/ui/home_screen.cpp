@@ -17,6 +17,7 @@
 HomeScreen::HomeScreen(UpdateRunFactory makeRun, QWidget* parent)
     : QWidget(parent)
     , m_state(std::make_unique<HomeScreenState>(std::move(makeRun)))
+    , m_animations(std::make_unique<HomeScreenAnimations>(m_state->statusText()))
     , m_scroll(new QScrollArea)
     , m_column(new QWidget)
     , m_logoSlot(new QWidget(m_column))
@@ -67,15 +68,23 @@ HomeScreen::HomeScreen(UpdateRunFactory makeRun, QWidget* parent)
     m_rebuildTimer.setSingleShot(true);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &HomeScreen::rebuild);
     connect(m_state.get(), &HomeScreenState::changed, this, &HomeScreen::scheduleRebuild);
-    connect(m_state.get(), &HomeScreenState::logoTicked, this, &HomeScreen::refreshLogo);
-    connect(m_state.get(), &HomeScreenState::frameWanted, m_logo, qOverload<>(&QWidget::update));
-    connect(m_state.get(), &HomeScreenState::shimmerTicked, this,
-            [this] { m_bar->setShimmer(m_state->shimmer()); });
+    connect(m_state.get(), &HomeScreenState::statusReported, m_animations.get(),
+            &HomeScreenAnimations::runGlitch);
+    connect(m_animations.get(), &HomeScreenAnimations::changed, this, &HomeScreen::scheduleRebuild);
+    connect(m_animations.get(), &HomeScreenAnimations::logoTicked, this, &HomeScreen::refreshLogo);
+    connect(m_animations.get(), &HomeScreenAnimations::frameWanted, m_logo,
+            qOverload<>(&QWidget::update));
+    connect(m_animations.get(), &HomeScreenAnimations::shimmerTicked, this,
+            [this] { m_bar->setShimmer(m_animations->shimmer()); });
+    connect(m_animations.get(), &HomeScreenAnimations::fadeInShown, m_state.get(),
+            &HomeScreenState::startUpdateProcess);
     rebuild();
 }
 
 HomeScreen::~HomeScreen() {
+    // Removal: the log is closed first, then everything that moves stops.
     m_state->remove();
+    m_animations->stop();
 }
 
 double HomeScreen::shownFileProgress(double fileProgress) {
@@ -84,8 +93,8 @@ double HomeScreen::shownFileProgress(double fileProgress) {
 
 void HomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_state->logoFadeCtrl()) {
-        m_state->mount();
+    if (!m_animations->isStarted()) {
+        m_animations->start();
         refreshLogo();
     }
 }
@@ -103,19 +112,19 @@ void HomeScreen::scheduleRebuild() {
 void HomeScreen::rebuild() {
     m_sinceRebuild.start();
     const HomeScreenState& s = *m_state;
-    m_status->setText(s.statusText());
+    m_status->setText(m_animations->statusText());
     m_bar->setProgress(s.progress());
     m_fileBar->setProgress(shownFileProgress(s.fileProgress()));
     m_logLine->setLogPath(s.logPath());
     m_logLine->setVisible(!s.logPath().isEmpty());
-    m_logo->setLogoIndex(s.logoIndex());
+    m_logo->setLogoIndex(m_animations->logoIndex());
 }
 
 void HomeScreen::refreshLogo() {
-    if (!m_state->logoFadeCtrl())
+    const HomeScreenAnimations& a = *m_animations;
+    if (!a.logoFadeCtrl())
         return;
-    m_logo->setValues(m_state->logoOpacity(), m_state->logoScale(), m_state->logoPulse(),
-                      m_state->logoGlow(), m_state->scanLine());
+    m_logo->setValues(a.logoOpacity(), a.logoScale(), a.logoPulse(), a.logoGlow(), a.scanLine());
 }
 
 void HomeScreen::placeLogo() {
@@ -128,6 +137,6 @@ bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_logoSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeLogo();
     else if (watched == m_logo && event->type() == QEvent::Paint)
-        m_state->frameDrawn();
+        m_animations->frameDrawn();
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "dialog_text_button.h"
 #include "error_dialog.h"
+#include "glitch_status_text.h"
 #include "home_screen.h"
 #include "my_app.h"
 #include "recording_run.h"
@@ -110,8 +111,10 @@ TEST(ErrorDialog, StartupFailureIsShownAndNoRunStarts) {
     ErrorDialog* dialog = shown.app.errorDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->text(), QStringLiteral("Güvenilen sertifikalar yüklenemedi: eksik dosya"));
-    shown.app.homeScreen()->state().frameDrawn();
+    shown.app.homeScreen()->animations().frameDrawn();
     pump(1600);
     EXPECT_EQ(shown.record.starts, 0);
     EXPECT_TRUE(shown.app.homeScreen()->state().statusText().startsWith(QStringLiteral("Error: ")));
+    EXPECT_EQ(shown.app.homeScreen()->statusLine()->text(),
+              QStringLiteral("Error: Güvenilen sertifikalar yüklenemedi: eksik dosya"));
 }
