@@ -27,6 +27,24 @@ HomeScreen::HomeScreen(UpdateRunFactory makeRun, QWidget* parent)
     , m_fileBar(new FileProgressBar(m_column))
     , m_urlStrip(new UrlStrip(m_column))
     , m_logLine(new LogPathLine(m_column)) {
+    buildColumn();
+
+    // The logo paints beyond its slot (the glow), under the rest of the column.
+    m_logo->lower();
+    m_logoSlot->installEventFilter(this);
+    m_logo->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(VelmorantTheme().getBody(m_scroll));
+
+    m_rebuildTimer.setSingleShot(true);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &HomeScreen::rebuild);
+    connectStateAndAnimations();
+    rebuild();
+}
+
+void HomeScreen::buildColumn() {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -45,7 +63,7 @@ HomeScreen::HomeScreen(UpdateRunFactory makeRun, QWidget* parent)
     column->addSpacing(UiStyle::gapStatusBar);
     column->addWidget(m_bar, 0, Qt::AlignHCenter);
     // The bar widget's own reach below the bar is part of this gap.
-    column->addSpacing(UiStyle::gapBarFile - CyberProgressBar::overflowBelow);
+    column->addSpacing(UiStyle::gapBarFile - UiStyle::barOverflowBelow);
     column->addWidget(m_fileBar);
     column->addSpacing(UiStyle::gapFileLinks);
     column->addWidget(m_urlStrip);
@@ -55,18 +73,9 @@ HomeScreen::HomeScreen(UpdateRunFactory makeRun, QWidget* parent)
     m_scroll->setWidget(m_column);
     // The scroll area paints the column's background by default; the page body shows through.
     m_column->setAutoFillBackground(false);
+}
 
-    // The logo paints beyond its slot (the glow), under the rest of the column.
-    m_logo->lower();
-    m_logoSlot->installEventFilter(this);
-    m_logo->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(VelmorantTheme().getBody(m_scroll));
-
-    m_rebuildTimer.setSingleShot(true);
-    connect(&m_rebuildTimer, &QTimer::timeout, this, &HomeScreen::rebuild);
+void HomeScreen::connectStateAndAnimations() {
     connect(m_state.get(), &HomeScreenState::changed, this, &HomeScreen::scheduleRebuild);
     connect(m_state.get(), &HomeScreenState::statusReported, m_animations.get(),
             &HomeScreenAnimations::runGlitch);
@@ -78,7 +87,6 @@ HomeScreen::HomeScreen(UpdateRunFactory makeRun, QWidget* parent)
             [this] { m_bar->setShimmer(m_animations->shimmer()); });
     connect(m_animations.get(), &HomeScreenAnimations::fadeInShown, m_state.get(),
             &HomeScreenState::startUpdateProcess);
-    rebuild();
 }
 
 HomeScreen::~HomeScreen() {
@@ -129,8 +137,8 @@ void HomeScreen::refreshLogo() {
 
 void HomeScreen::placeLogo() {
     m_logo->setGeometry(
-        m_logoSlot->geometry().adjusted(-AnimatedLogo::overflowX, -AnimatedLogo::overflowY,
-                                        AnimatedLogo::overflowX, AnimatedLogo::overflowY));
+        m_logoSlot->geometry().adjusted(-UiStyle::logoOverflowX, -UiStyle::logoOverflowY,
+                                        UiStyle::logoOverflowX, UiStyle::logoOverflowY));
 }
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {

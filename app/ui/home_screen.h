@@ -46,6 +46,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildColumn();
+    // A status goes from the state to the glitch; the animations repaint the logo and the bar,
+    // and tell the state when the update run is due.
+    void connectStateAndAnimations();
     // A state update: rebuilds now, or once the rebuild interval since the last one has passed.
     void scheduleRebuild();
     void rebuild();

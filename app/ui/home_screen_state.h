@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui_texts.h"
 #include "update_run_handle.h"
 #include "update_screen.h"
 
@@ -64,5 +65,5 @@ private:
     double m_progress = 0.0;
     double m_fileProgress = 0.0;
     QString m_logPath;
-    QString m_statusText = QStringLiteral("Başlatılıyor...");
+    QString m_statusText = UiTexts::initialStatus();
 };

@@ -4,6 +4,7 @@
 #include "error_dialog.h"
 #include "home_screen.h"
 #include "theme_fonts.h"
+#include "ui_texts.h"
 #include "velmorant_theme.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ MyApp::MyApp(UpdateRunFactory makeRun, QString startupFailure, QWidget* parent)
 MyApp::~MyApp() = default;
 
 QString MyApp::applicationTitle() {
-    return QStringLiteral("Pelvoro Güncelleyici");
+    return UiTexts::applicationTitle();
 }
 
 void MyApp::applyTheme() {
@@ -38,16 +39,17 @@ void MyApp::applyTheme() {
     // application's own title is only its accessible name.
     setAccessibleName(applicationTitle());
     const VelmorantTheme theme;
+    const QColor white = QColor::fromRgba(UiStyle::white);
     QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(VelmorantTheme::canvasColor));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::Base, QColor::fromRgba(VelmorantTheme::canvasColor));
-    palette.setColor(QPalette::Highlight, QColor::fromRgba(VelmorantTheme::focusColor));
+    palette.setColor(QPalette::Window, QColor::fromRgba(UiStyle::canvasColor));
+    palette.setColor(QPalette::WindowText, white);
+    palette.setColor(QPalette::Text, white);
+    palette.setColor(QPalette::Base, QColor::fromRgba(UiStyle::canvasColor));
+    palette.setColor(QPalette::Highlight, QColor::fromRgba(UiStyle::focusColor));
     palette.setColor(QPalette::ToolTipBase, theme.dialogTheme().background);
-    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::ToolTipText, white);
     palette.setColor(QPalette::Button, theme.dialogTheme().background);
-    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::ButtonText, white);
     QApplication::setPalette(palette);
     const TextStyle body = theme.textTheme().bodySmall;
     QApplication::setFont(ThemeFonts::font(body.family, body.pixelSize, body.weight));
@@ -59,7 +61,7 @@ void MyApp::showEvent(QShowEvent* event) {
     if (!m_startupFailure.isEmpty()) {
         const QString text = m_startupFailure;
         m_startupFailure.clear();
-        m_home->state().showStatus(QStringLiteral("Error: ") + text, 0.0);
+        m_home->state().showStatus(UiTexts::errorStatusPrefix() + text, 0.0);
         m_startupFailureDialog = m_home->state().showErrorDialog(text);
     }
 }

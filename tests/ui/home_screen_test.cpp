@@ -325,7 +325,7 @@ TEST(HomeScreen, MissingLogoImageShowsTheFallbackInsideTheCard) {
     EXPECT_DOUBLE_EQ(shipped.entryOpacity(0), 1.0);
 
     for (AnimatedLogo* logo : {&missing, &shipped}) {
-        logo->resize(320 + 2 * AnimatedLogo::overflowX, 260 + 2 * AnimatedLogo::overflowY);
+        logo->resize(320 + 2 * UiStyle::logoOverflowX, 260 + 2 * UiStyle::logoOverflowY);
         logo->setValues(1.0, 1.0, 1.0, 1.0, -1.0);
     }
     const QImage a = renderWidget(missing);
