@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(directory.directoryOffset() <= size);
         std::uint64_t total = 0;
         for (const ZipMember& member : directory.members()) {
-            check(isValidUtf8(member.name));
-            check(!member.unicodePathName || isValidUtf8(*member.unicodePathName));
+            check(isWellFormedUtf8(member.name));
+            check(!member.unicodePathName || isWellFormedUtf8(*member.unicodePathName));
             check(member.storedName.size() <= limits.maxNameBytes);
             total += member.uncompressedSize;
             try {

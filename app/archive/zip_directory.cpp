@@ -178,7 +178,7 @@ void readUnicodePath(ZipMember& member, std::string_view data) {
     if (le32(p + 1) != crc32(0, stored, static_cast<uInt>(member.storedName.size())))
         return; // written for another name: unzip ignores it
     const std::string_view name = data.substr(5);
-    if (!isValidUtf8(name))
+    if (!isWellFormedUtf8(name))
         throw ZipFormatError("öğe adı geçerli UTF-8 değil: " + printableName(name));
     member.unicodePathName = std::string(name);
 }
@@ -205,7 +205,7 @@ void readExtraFields(ZipMember& member, std::string_view extra, Saturated satura
 void decodeName(ZipMember& member) {
     if (!member.hasUtf8Name()) {
         member.name = cp437ToUtf8(member.storedName);
-    } else if (isValidUtf8(member.storedName)) {
+    } else if (isWellFormedUtf8(member.storedName)) {
         member.name = member.storedName;
     } else {
         throw ZipFormatError("öğe adı geçerli UTF-8 değil: " + printableName(member.storedName));

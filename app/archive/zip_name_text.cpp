@@ -62,7 +62,7 @@ std::string cp437ToUtf8(std::string_view bytes) {
     return out;
 }
 
-bool isValidUtf8(std::string_view bytes) {
+bool isWellFormedUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<std::uint8_t>(bytes[i]);

@@ -10,7 +10,7 @@
 std::string cp437ToUtf8(std::string_view bytes);
 
 // Well-formed UTF-8: no stray or overlong sequences, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view bytes);
+bool isWellFormedUtf8(std::string_view bytes);
 
 // `name` with every control character (below 0x20, and 0x7F) written as \xNN, so that a name
 // quoted in a message or a log line stays on one line and shows what it holds.

@@ -61,6 +61,16 @@ void checkFreeSpace(const QString& destination, std::uint64_t expanded,
     }
 }
 
+// The tool's lines joined with "; ", for one log line.
+QString oneLine(const QString& text) {
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
 struct ToolOutcome {
     QString warning;
 };
@@ -92,7 +102,7 @@ QCoro::Task<ToolOutcome> runTool(const OpenedArchive& archive, std::uint64_t lar
     if (process.exitCode() == 0)
         co_return ToolOutcome{};
     if (OpenedArchive::isWarningExit(process.exitCode()))
-        co_return ToolOutcome{text.trimmed()};
+        co_return ToolOutcome{oneLine(text)};
     throw AppException(failurePrefix + text.toStdString());
 }
 

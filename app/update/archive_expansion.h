@@ -14,8 +14,9 @@ struct ArchiveExpansionResult {
     // The files the archive wrote, relative to the work directory and "/"-separated, in archive
     // order: the run checks any listed entry among them again before the launch.
     QStringList writtenFiles;
-    // The tool's warning text when it succeeded with a warning (unzip's exit code 1, as for
-    // archives made on Windows with backslash separators); empty otherwise.
+    // The tool's warning text, its lines joined with "; ", when it succeeded with a warning
+    // (unzip's exit code 1, as for archives made on Windows with backslash separators); empty
+    // otherwise.
     QString warning;
     // The expanded total, as declared and verified.
     std::uint64_t expandedBytes = 0;

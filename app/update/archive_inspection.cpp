@@ -37,6 +37,15 @@ bool isAscii(const std::string& name) {
     return true;
 }
 
+// Some versions of Expand-Archive trim the blanks around each component of a name.
+bool hasPaddedComponent(const QString& path) {
+    for (const QString& part : path.split(QLatin1Char('/'))) {
+        if (part != part.trimmed())
+            return true;
+    }
+    return false;
+}
+
 // The entry that a member would be in the manifest: its folder below `folder`, and its name.
 FileEntry entryFor(const QString& folder, const std::string& memberName) {
     QString relative = QString::fromStdString(memberName);
@@ -156,8 +165,9 @@ ArchiveInspection ArchiveInspection::inspect(const ByteSource& archive, const QS
         } catch (const ZipFormatError& error) {
             refuse(error.what());
         }
-        const bool known = member.hasUtf8Name() || isAscii(member.storedName) ||
-                           (rules == NameRules::Posix && member.unicodePathName);
+        const bool known = (member.hasUtf8Name() || isAscii(member.storedName) ||
+                            (rules == NameRules::Posix && member.unicodePathName)) &&
+                           !(rules == NameRules::Windows && hasPaddedComponent(path));
         inspection.files.append({path, member.uncompressedSize, known});
         inspection.largestMember = std::max(inspection.largestMember, member.uncompressedSize);
     }

@@ -18,8 +18,9 @@ struct ArchiveInspection {
     struct File {
         QString path;
         std::uint64_t size = 0;
-        // False where the tool's name on disk cannot be told from the archive (a name without
-        // the UTF-8 flag holding bytes above 0x7F, which unzip writes in its own encoding).
+        // False where the tool's name on disk cannot be told from the archive: a name without
+        // the UTF-8 flag holding bytes above 0x7F (unzip writes it in its own encoding, Windows
+        // in the OEM code page), or under Windows a component with blanks around it.
         bool nameKnown = true;
     };
 

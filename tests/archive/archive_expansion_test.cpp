@@ -398,3 +398,57 @@ TEST_F(ArchiveExpansionTest, AfterwardsEveryFileMustBeThereWithItsSize) {
                   "bir dosya olmalıydı).");
     }
 }
+
+namespace {
+
+ArchiveInspection inspected(const BuiltArchive& archive, NameRules rules,
+                            const QString& folder = {}) {
+    const std::vector<std::uint8_t> bytes = archive.bytes();
+    return ArchiveInspection::inspect(MemoryByteSource(bytes), folder, rules, {});
+}
+
+std::string refusalUnder(const BuiltArchive& archive, NameRules rules) {
+    try {
+        inspected(archive, rules);
+    } catch (const AppException& error) {
+        return error.what();
+    }
+    return {};
+}
+
+} // namespace
+
+// Where each platform's tool puts a member: unzip splits at backslashes only in archives made on
+// MS-DOS or Windows and prefers a Unicode path; Windows splits at both and reads the stored name.
+TEST(ArchiveInspection, PathsAsEachPlatformWritesThem) {
+    const std::string cp437 = "\x81.txt"; // "ü.txt" in code page 437
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(cp437.data()), 5);
+    const BuiltArchive archive{
+        {{.name = "d\\x.txt", .data = "x"},
+         {.name = "e\\y.txt", .data = "y", .versionMadeBy = 20},
+         {.name = cp437,
+          .data = "u",
+          .centralExtra = extraField(0x7075, std::string(1, '\1') + le(crc, 4) + "ünï.txt")},
+         {.name = "\x82.txt", .data = "e"}}};
+    const auto paths = [](const ArchiveInspection& inspection) {
+        QStringList found;
+        for (const ArchiveInspection::File& file : inspection.files)
+            found << file.path + (file.nameKnown ? "" : " (?)");
+        return found;
+    };
+    EXPECT_EQ(paths(inspected(archive, NameRules::Posix)),
+              QStringList({"d\\x.txt", "e/y.txt", "ünï.txt", "é.txt (?)"}));
+    EXPECT_EQ(paths(inspected(archive, NameRules::Windows)),
+              QStringList({"d/x.txt", "e/y.txt", "ü.txt (?)", "é.txt (?)"}));
+    EXPECT_EQ(inspected(archive, NameRules::Posix, "pkg").paths,
+              QStringList({"d\\x.txt", "e", "e/y.txt", "ünï.txt", "é.txt"}));
+}
+
+TEST(ArchiveInspection, WindowsRulesRefuseDevicesAndStreams) {
+    for (const std::string name : {"nul.txt", "lib/COM1", "a.txt:hidden"}) {
+        const BuiltArchive archive{{{.name = name, .data = "x"}}};
+        EXPECT_EQ(refusalUnder(archive, NameRules::Posix), "") << name;
+        EXPECT_EQ(refusalUnder(archive, NameRules::Windows).rfind("Zip açma başarısız: ", 0), 0u)
+            << name;
+    }
+}
