@@ -223,21 +223,22 @@ QCoro::Task<std::vector<FileEntry>> Updater::fetchFileList(const QString& os) {
         throw AppException("Yapılandırma yalnızca https adresinden alınır: " +
                            m_options.manifestUrl.toStdString());
     }
-    std::string manifestText;
+    QByteArray manifestText;
     {
         Downloader fetcher(newHttpClient(), m_options.limits);
-        const WholeResponse response = co_await fetcher.fetch(
+        WholeResponse response = co_await fetcher.fetch(
             m_options.manifestUrl, QUrl(m_options.manifestUrl).fileName(), manifestSizeLimit,
             "Yapılandırma dosyası 64 MiB sınırını aşıyor; indirme durduruldu.");
         if (response.statusCode != 200) {
             throw AppException("Sunucu yapılandırma için " + std::to_string(response.statusCode) +
                                " yanıtı döndürdü.");
         }
-        manifestText = decodeManifestBodyUtf8(response.body, response.contentType);
+        manifestText = decodeManifestBodyUtf8(std::move(response.body), response.contentType);
     }
     std::optional<std::vector<FileEntry>> files =
-        readManifestFor(manifestText, os.toStdString(), platformNameRules());
-    std::string().swap(manifestText);
+        readManifestFor({manifestText.constData(), std::size_t(manifestText.size())},
+                        os.toStdString(), platformNameRules());
+    manifestText = QByteArray();
     releaseFreedMemory();
     if (!files)
         throw AppException(os.toStdString() + " için yapılandırma bulunamadı.");
