@@ -240,8 +240,8 @@ def hostile_archive(members, failure):
 
 def corrupt_archive(r):
     replace_archive(r, os.urandom(4096))
-    run_dialog(r, re.compile(re.escape(exc("Zip açma başarısız: ")) +
-                             r"\s*End-of-central-directory signature not found\..*", re.S))
+    run_dialog(r, exc("Zip açma başarısız: zip arşivi değil ya da bozuk: merkezi dizinin sonu "
+                      "bulunamadı"))
 
 
 OUTSIDE = "dışarı\n".encode()
@@ -281,16 +281,19 @@ ROWS = {
     "entry_file_url": file_url,
     "archive_dotdot": hostile_archive(
         lambda r: [("../../../../escaped.txt", OUTSIDE, None)],
-        lambda r: exc("Zip açma başarısız: ")),
+        lambda r: exc('Zip açma başarısız: Güvenli olmayan dosya yolu reddedildi: escaped.txt '
+                      '(path: "../../../..", \'..\' bileşeni içeriyor). Dosyalar çalışma '
+                      "klasörünün dışına yazılamaz.")),
     "archive_absolute": hostile_archive(
         lambda r: [(r.escapes[1], OUTSIDE, None)],
-        lambda r: exc("Zip açma başarısız: warning:  stripped absolute path spec from %s\n"
-                      % r.escapes[1])),
+        lambda r: re.compile(re.escape(exc("Zip açma başarısız: Güvenli olmayan dosya yolu "
+                                           "reddedildi: ")) + ".*mutlak yol.*")),
+    # Refused whole, before its first member is written.
     "archive_symlink": hostile_archive(
         lambda r: [("bağ", b"", r.tmp), ("bağ/escaped.txt", OUTSIDE, None),
                    ("kaçış.txt", b"", r.escapes[1]), ("kaçış.txt", OUTSIDE, None)],
-        lambda r: re.compile(re.escape(exc("Zip açma başarısız: checkdir error:  %s/bağ exists "
-                                           "but is not directory" % r.workdir)) + ".*", re.S)),
+        lambda r: exc('Zip açma başarısız: "bağ" bir sembolik bağlantı; bağlantı içeren '
+                      "arşivler açılmaz.")),
     "archive_corrupt": corrupt_archive,
 }
 

@@ -85,23 +85,34 @@ TEST(EntryChecks, PathsMustStayInsideTheWorkDirectory) {
     }
 }
 
-TEST(EntryChecks, OnlyHttpAndHttpsUrls) {
-    const std::pair<std::string, bool> rows[] = {
-        {"https://h.example/app/a.txt", true},
-        {"http://h.example:8080/a%20b.txt", true},
-        {"HTTPS://h.example/a b.txt", true},
-        {"file:///etc/passwd", false},
-        {"ftp://h.example/a", false},
-        {"/relative/a.txt", false},
-        {"https:///nohost", false},
-        {"", false},
+TEST(EntryChecks, OnlyHttpAndHttpsUrlsAndHttpOnlyWithADigest) {
+    struct Row {
+        std::string url;
+        bool withDigest;
+        bool accepted;
     };
-    for (const auto& [url, accepted] : rows) {
-        SCOPED_TRACE(url);
-        if (accepted)
-            EXPECT_NO_THROW(checkEntryUrl(entry("", "a", url)));
+    const Row rows[] = {
+        {"https://h.example/app/a.txt", false, true},
+        {"http://h.example:8080/a%20b.txt", true, true},
+        // Over plain http nothing else tells the file from a forged one.
+        {"http://h.example:8080/a%20b.txt", false, false},
+        {"HTTP://h.example/a.txt", false, false},
+        {"HTTPS://h.example/a b.txt", false, true},
+        {"file:///etc/passwd", true, false},
+        {"ftp://h.example/a", true, false},
+        {"/relative/a.txt", true, false},
+        {"https:///nohost", true, false},
+        {"", true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.url);
+        FileEntry e = entry("", "a", r.url);
+        if (r.withDigest)
+            e.sha256 = std::string(64, 'a');
+        if (r.accepted)
+            EXPECT_NO_THROW(checkEntryUrl(e));
         else
-            EXPECT_THROW(checkEntryUrl(entry("", "a", url)), AppException);
+            EXPECT_THROW(checkEntryUrl(e), AppException);
     }
 }
 

@@ -163,11 +163,11 @@ TEST_F(UpdaterFixture, ArchiveEntriesCannotLeaveTheirFolder) {
     placeApplication();
     const QByteArray zip = makeZip({{"../escape.txt", "out"}, {"ok.txt", "in"}});
     run(options(serveManifest({served("pkg", "evil.zip", zip)})));
-    // The tool skips the "../" and says so with a non-zero exit code: the run fails.
+    // The archive is refused before anything of it is written.
     EXPECT_EQ(m_screen.dialogs.value(0).left(31), "Exception: Zip açma başarısız: ");
     EXPECT_FALSE(QFileInfo::exists(m_workDir + "/escape.txt"));
     EXPECT_FALSE(QFileInfo::exists(m_data.path() + "/escape.txt"));
-    EXPECT_EQ(readFile(m_workDir + "/pkg/ok.txt"), "in");
+    EXPECT_FALSE(QFileInfo::exists(m_workDir + "/pkg/ok.txt"));
 }
 
 TEST_F(UpdaterFixture, CorruptArchiveFailsWithTheToolsErrorText) {
