@@ -339,7 +339,10 @@ class Row:
                 pass
         for child in self.processes + [self.server]:
             if child and child.poll() is None:
-                child.send_signal(signal.SIGTERM) if child is not self.server else child.stdin.close()
+                if child is self.server:
+                    child.stdin.close()
+                else:
+                    child.send_signal(signal.SIGTERM)
                 try:
                     child.wait(5)
                 except subprocess.TimeoutExpired:

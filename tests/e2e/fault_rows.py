@@ -250,7 +250,8 @@ def target_not_replaceable(r):
     os.remove(os.path.join(r.app, "kişisel"))
     r.entries[-1]["url"] = "https://127.0.0.1:{port}/files/app/pelvoro2?folder=1"
     r.entries[-1]["fileSize"] = os.path.getsize(os.path.join(r.app, "pelvoro2"))
-    failure = exc("Hedef bir klasör, dosyayla değiştirilemez: " + os.path.join(r.workdir, "kişisel"))
+    target = os.path.join(r.workdir, "kişisel")
+    failure = exc("Hedef bir klasör, dosyayla değiştirilemez: " + target)
     run_dialog(r, failure, ["İndiriliyor: kişisel"] + download_failed("kişisel", failure))
     asked = [path for path in r.requests() if "folder=1" in path]
     check(not asked, "the server was asked for the folder's file: %s" % asked)

@@ -95,6 +95,10 @@ def installed(logged=True):
     return lambda r: r.expect_success(logged=logged)
 
 
+def bin_refused(r):
+    return NOT_FOLDER + os.path.join(r.workdir, "bin")
+
+
 def core_download_failed(r, failure):
     return ["İndiriliyor: core.dat"] + download_failed("core.dat", failure)
 
@@ -187,10 +191,8 @@ def long_name(length):
 
 
 WORKDIR_ROWS = {
-    "link_folder_on_path": planted(plant("bin", link_to(outside_bin)),
-                                   refused(lambda r: NOT_FOLDER + os.path.join(r.workdir, "bin"))),
-    "file_as_folder_on_path": planted(plant("bin", plain_file),
-                                      refused(lambda r: NOT_FOLDER + os.path.join(r.workdir, "bin"))),
+    "link_folder_on_path": planted(plant("bin", link_to(outside_bin)), refused(bin_refused)),
+    "file_as_folder_on_path": planted(plant("bin", plain_file), refused(bin_refused)),
     "link_target": planted(
         plant("bin/core.dat", link_to(lambda r: outside(r, "core.dat", os.urandom(1000)))),
         refused(lambda r: NOT_FILE + os.path.join(r.workdir, "bin", "core.dat"),
