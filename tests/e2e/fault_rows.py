@@ -162,6 +162,7 @@ TIMED_OUT = "Bağlantı zaman aşımına uğradı: "
 def check_limit(r, start, end):
     """The limit ran its full 30 s (a coarse timer fires early) and not much longer."""
     seconds = r.seconds_between(start, end)
+    print("%.3f s from %r to %r" % (seconds, start, end))
     check(LIMIT <= seconds <= LIMIT + 10, "%r came %.3f s after %r" % (end, seconds, start))
 
 
