@@ -283,9 +283,10 @@ def disk_full(r):
 
 def bad_gzip(r):
     # "Content-Encoding: gzip" over a body that is not gzip, ended by the connection's close:
-    # Qt hands over what it managed to decode, and its failure must not pass for a short body.
+    # the decoding failure is reported (zlib's words after the colon), not as a short body.
     r.find("core.dat")["url"] += "?encoding=gzip&nolength=1"
-    run_dialog(r, re.compile(r"(?!.*boyut uyuşmazlığı).+", re.S),
+    run_dialog(r, re.compile(re.escape(exc("core.dat içeriği çözülemedi (Content-Encoding: gzip): "))
+                             + r"(?!.*boyut uyuşmazlığı).+", re.S),
                [lambda shown: "Download hatası: " + shown, "İndirme başarısız: core.dat"])
 
 
