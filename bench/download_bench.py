@@ -276,9 +276,12 @@ def bench_small(server, tmp, driver, env, rounds, count):
 
 
 def bench_check(server, tmp, driver, env, rounds, count):
+    """Every entry carries its sha256: a cold check (no index) hashes each file, a warm one
+    trusts the index for files that did not change since."""
     work = os.path.join(tmp, "work_c")
     place_application(work)
     entries = []
+    digest = hashlib.sha256(b"x").hexdigest()
     for i in range(count):
         folder = "d%03d" % (i // 1000)
         name = "f%06d.txt" % i
@@ -286,27 +289,39 @@ def bench_check(server, tmp, driver, env, rounds, count):
         with open(os.path.join(work, folder, name), "wb") as f:
             f.write(b"x")
         entries.append({"name": name, "fileSize": 1, "path": folder,
-                        "url": server.url("unused/" + name)})
+                        "url": server.url("unused/" + name), "sha256": digest})
     write_manifest(os.path.join(server.root, "check.json"), entries)
-    loaded, requested, peer = [], [], []
-    for _ in range(rounds):
+
+    def check_once():
         log = os.path.join(work, "updater.log")
         if os.path.exists(log):
             os.remove(log)
         _, _, _, text = measured([driver, server.url("check.json"), work], env=env)
         e = events(text)
-        loaded.append(float(e["files_verified"]) - float(e["manifest_loaded"]))
-        requested.append(float(e["files_verified"]) - float(e["manifest_requested"]))
+        return float(e["files_verified"]) - float(e["manifest_loaded"])
+
+    cold, warm, hash_peer, find_peer = [], [], [], []
+    index = os.path.join(work, ".updater", "index")
+    for _ in range(rounds):
+        if os.path.exists(index):
+            os.remove(index)
+        subprocess.run(["sync"], check=True)
+        cold.append(check_once())
+        warm.append(check_once())
+        wall, _, _, _ = measured(["bash", "-c", 'find "$0" -type f -name "f*.txt" -print0 | '
+                                  'xargs -0 sha256sum', work],
+                                 stdout_file=os.path.join(tmp, "sha.out"))
+        hash_peer.append(wall)
         wall, _, _, _ = measured(["find", work, "-type", "f", "-printf", "%s\n"],
                                  stdout_file=os.path.join(tmp, "find.out"))
-        peer.append(wall)
-    print("(c) check phase, %d up-to-date entries, %d rounds, medians" % (count, rounds))
-    print("    ours: manifest parsed -> verified %.3f s; request sent -> verified %.3f s"
-          " (includes the %.1f MB download and parsing)"
-          % (median(loaded), median(requested), os.path.getsize(
-              os.path.join(server.root, "check.json")) / 1e6))
-    print("    find over the same files: %.3f s; ratio ours/find %.2f  (target: under 1 s)"
-          % (median(peer), median(loaded) / median(peer)))
+        find_peer.append(wall)
+    print("(c) check phase, %d up-to-date entries with sha256, %d rounds, medians "
+          "(manifest parsed -> all verified)" % (count, rounds))
+    print("    cold (no index, every file hashed): %.3f s; find | xargs sha256sum %.3f s; "
+          "ratio %.2f" % (median(cold), median(hash_peer), median(cold) / median(hash_peer)))
+    print("    warm (index):                       %.3f s; find -printf %%s %.3f s; "
+          "ratio %.2f  (target: under 1 s)"
+          % (median(warm), median(find_peer), median(warm) / median(find_peer)))
 
 
 def main():

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-image-formats-plugins libgl-dev
-    qcoro-qt6-dev nlohmann-json3-dev libssl-dev googletest libgtest-dev libgmock-dev
+    qcoro-qt6-dev nlohmann-json3-dev libssl-dev zlib1g-dev googletest libgtest-dev libgmock-dev
     unzip zip openssl ca-certificates python3 python3-cryptography curl
     xvfb xauth imagemagick
 )
@@ -17,7 +17,7 @@ if ! command -v npm >/dev/null 2>&1; then
     packages+=(nodejs npm)
 fi
 if [[ "${1:-}" == "--windows" ]]; then
-    packages+=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth)
+    packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 xvfb xauth)
 fi
 
 missing=()

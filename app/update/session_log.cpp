@@ -44,14 +44,11 @@ QString currentLogTimestamp() {
     return logTimestamp(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 
-QString SessionLog::open(const QString& workDir, const QString& osLabel) {
-    const QString path = workDir + QStringLiteral("/updater.log");
-    if (m_file.isOpen())
-        m_file.close();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return path;
-
+void SessionLog::open(std::unique_ptr<QFile> file, const QString& workDir,
+                      const QString& osLabel) {
+    m_file = std::move(file);
+    if (!isOpen())
+        return;
     const QString rule(50, QChar(0x2550));
     const QString timestamp = currentLogTimestamp();
     writeRaw(QString());
@@ -59,26 +56,25 @@ QString SessionLog::open(const QString& workDir, const QString& osLabel) {
     writeRaw(QStringLiteral("Session: ") + timestamp + QStringLiteral("  |  OS: ") + osLabel);
     writeRaw(QStringLiteral("WorkDir: ") + workDir);
     writeRaw(rule);
-    return path;
 }
 
 void SessionLog::writeLine(const QString& text) {
     const QString timestamp = currentLogTimestamp();
-    if (m_file.isOpen())
+    if (isOpen())
         writeRaw(QLatin1Char('[') + timestamp + QStringLiteral("] ") + text);
 }
 
 void SessionLog::flush() {
-    if (m_file.isOpen())
-        m_file.flush();
+    if (isOpen())
+        m_file->flush();
 }
 
 void SessionLog::close() {
-    if (m_file.isOpen())
-        m_file.close();
+    if (isOpen())
+        m_file->close();
 }
 
 void SessionLog::writeRaw(const QString& line) {
-    // QFile buffers: the bytes reach the file at the next flush or when the buffer fills.
-    m_file.write((line + QLatin1Char('\n')).toUtf8());
+    // The file is unbuffered: one write a line, straight to the file system.
+    m_file->write((line + QLatin1Char('\n')).toUtf8());
 }

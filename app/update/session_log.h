@@ -5,21 +5,24 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 // Local time as the log writes it: 2025-03-07T09:05:03.120, followed by the microseconds within
 // the millisecond only when they are not zero (2025-03-07T09:05:03.120045).
 QString logTimestamp(qint64 microsecondsSinceEpoch);
 QString currentLogTimestamp();
 
-// The session log "updater.log" in the work directory: appended to, UTF-8, "\n" line ends. Lines
-// written while it is not open are dropped, and no operation ever fails: a log that cannot be
-// written must not stop an update.
+// The session log "updater.log" in the work directory: appended to, UTF-8, "\n" line ends. Each
+// line reaches the file as it is written, so a run that hangs or is killed leaves its story.
+// Lines written while it is not open are dropped, and no operation ever fails: a log that cannot
+// be written must not stop an update.
 class SessionLog {
 public:
-    // Opens `workDir` + "/updater.log" for appending and writes the session header. Returns the
-    // log's path (also when the file could not be opened).
-    QString open(const QString& workDir, const QString& osLabel);
+    // Takes `file` (open for appending, unbuffered; null when it could not be opened) and writes
+    // the session header.
+    void open(std::unique_ptr<QFile> file, const QString& workDir, const QString& osLabel);
 
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_file && m_file->isOpen(); }
 
     // Appends "[" + timestamp + "] " + text.
     void writeLine(const QString& text);
@@ -31,5 +34,5 @@ public:
 private:
     void writeRaw(const QString& line);
 
-    QFile m_file;
+    std::unique_ptr<QFile> m_file;
 };

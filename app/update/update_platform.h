@@ -26,9 +26,6 @@ ProgramCall archiveExpansionCall(const QString& archive, const QString& destinat
 // The executable's full path as the platform writes it.
 QString launchExecutablePath(const QString& workDir, const QString& executablePath);
 
-// Downloaded files carry no execute permission on POSIX; gives it to the owner there.
-void prepareExecutable(const QString& path);
-
 // Moves `from` over `to`, replacing `to` when it exists. Returns the platform's error text, or an
 // empty text on success.
 QString replaceFile(const QString& from, const QString& to);

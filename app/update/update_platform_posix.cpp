@@ -46,11 +46,6 @@ QString launchExecutablePath(const QString& workDir, const QString& executablePa
     return workDir + QLatin1Char('/') + executablePath;
 }
 
-void prepareExecutable(const QString& path) {
-    QFile file(path);
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-}
-
 NameRules platformNameRules() {
     return NameRules::Posix;
 }

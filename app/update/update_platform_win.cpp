@@ -54,8 +54,6 @@ QString launchExecutablePath(const QString& workDir, const QString& executablePa
     return workDir + QLatin1Char('\\') + backslashed(executablePath);
 }
 
-void prepareExecutable(const QString&) {}
-
 NameRules platformNameRules() {
     return NameRules::Windows;
 }

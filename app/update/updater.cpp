@@ -1,55 +1,62 @@
 #include "updater.h"
 
 #include "app_exception.h"
+#include "download_sink.h"
+#include "engine_names.h"
 #include "entry_checks.h"
 #include "http_client_factory.h"
+#include "installed_files.h"
 #include "manifest_body.h"
-#include "partial_download.h"
 #include "product_config.h"
 #include "update_platform.h"
 #include "update_screen.h"
+#include "work_directory.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QNetworkAccessManager>
+#include <QUrl>
 
 #include <QCoro/QCoroTimer>
 
-#include <filesystem>
-#include <memory>
 #include <optional>
 
 namespace {
 
-// Qt objects that may still be inside one of their own signals when the run lets go of them.
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
+constexpr qint64 manifestSizeLimit = 64 * 1024 * 1024;
 
 QString qs(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-void makeDirectory(const QString& path) {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
-    if (error)
-        throw PlatformException(error.message() + ": " + path.toStdString());
-}
-
-// The length of the regular file at `path`, if there is one: a single stat, since the check runs
-// for every entry of the manifest.
-std::optional<qint64> lengthOnDisk(const QString& path) {
-    std::error_code error;
-    const auto size =
-        std::filesystem::file_size(std::filesystem::path(path.toStdU16String()), error);
-    if (error)
-        return std::nullopt;
-    return static_cast<qint64>(size);
-}
-
 double fileStepProgress(std::size_t index, std::size_t count) {
     return 0.1 + 0.8 * static_cast<double>(index) / static_cast<double>(count);
+}
+
+// The entry's place below the work directory, "/"-separated.
+QString relativePath(const FileEntry& entry) {
+    return entry.path.empty() ? qs(entry.name) : qs(entry.path) + QLatin1Char('/') + qs(entry.name);
+}
+
+// Part files are named after the target's place: short whatever the name, never the name of a
+// listed file, and the same in the next run.
+QString partName(const QString& relative) {
+    return QString::fromLatin1(
+               QCryptographicHash::hash(relative.toUtf8(), QCryptographicHash::Sha256)
+                   .toHex()
+                   .left(32)) +
+           QStringLiteral(".part");
+}
+
+// Over plain http only the manifest's digest can tell a file from a forged one.
+void checkTransport(const FileEntry& entry) {
+    if (QUrl(qs(entry.url)).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
+        !entry.sha256) {
+        throw AppException("Şifrelenmemiş http adresi SHA-256 özeti olmadan kabul edilmez: " +
+                           entry.name + " (" + entry.url + ")");
+    }
 }
 
 } // namespace
@@ -64,94 +71,12 @@ Updater::Updater(UpdateScreen& screen, UpdaterOptions options)
     : m_screen(screen)
     , m_options(std::move(options)) {}
 
+Updater::~Updater() = default;
+
 QCoro::Task<> Updater::startUpdateProcess() {
     std::optional<QString> failure;
     try {
-        setStatus(QStringLiteral("İşletim sistemi algılanıyor..."), 0);
-        const QString os = getOperatingSystem();
-        setStatus(QStringLiteral("İşletim sistemi: ") + os, 0.02);
-
-        const QString workDir = getWorkDir();
-        makeDirectory(workDir);
-        openLog(workDir);
-        writeLog(QStringLiteral("WorkDir: ") + workDir);
-        writeLog(QStringLiteral("OS: ") + os);
-
-        setStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.05);
-        const std::vector<FileEntry> files = co_await fetchFileList(os);
-        setStatus(QStringLiteral("Yapılandırma yüklendi."), 0.1);
-
-        {
-            // One client for every download; it goes, with its connections, when the loop ends.
-            const std::unique_ptr<QNetworkAccessManager, DeleteLater> client(
-                HttpClientFactory::current().createHttpClient());
-            const std::size_t n = files.size();
-            QString createdDir;
-            for (std::size_t i = 0; i < n; ++i) {
-                const FileEntry& e = files[i];
-                const QString name = qs(e.name);
-                checkEntryPath(e, platformNameRules());
-                checkEntryUrl(e);
-                const QString targetDir =
-                    e.path.empty() ? workDir : workDir + QLatin1Char('/') + qs(e.path);
-                const QString target = targetDir + QLatin1Char('/') + name;
-                // Entries of one folder usually follow each other: create each folder once.
-                if (targetDir != createdDir) {
-                    makeDirectory(targetDir);
-                    createdDir = targetDir;
-                }
-
-                const std::optional<qint64> length = lengthOnDisk(target);
-                const bool needsDownload = !length || *length != e.fileSize;
-                if (needsDownload) {
-                    setStatus(QStringLiteral("İndiriliyor: ") + name, fileStepProgress(i, n));
-                    // The bytes go to a part file beside the target, which replaces the target
-                    // only once it has passed the checks; the old file stays otherwise.
-                    PartialDownload download(target);
-                    QByteArray digest;
-                    qint64 received = 0;
-                    try {
-                        download.open();
-                        digest = co_await receiveInto(*client, e, download.file());
-                        received = download.finish();
-                    } catch (const std::exception& downloadFailure) {
-                        writeLog(QStringLiteral("Download hatası: ") +
-                                 qs(failureText(downloadFailure)));
-                        setStatus(QStringLiteral("İndirme başarısız: ") + name, 0);
-                        throw;
-                    }
-                    if (received != e.fileSize) {
-                        throw AppException(
-                            e.name + " boyut uyuşmazlığı. Beklenen: " + std::to_string(e.fileSize) +
-                            ", Alınan: " + std::to_string(received));
-                    }
-                    if (e.sha256 && QByteArray::fromStdString(*e.sha256).toLower() != digest) {
-                        throw AppException(e.name + " SHA-256 uyuşmazlığı. Beklenen: " + *e.sha256 +
-                                           ", Alınan: " + digest.toStdString());
-                    }
-                    download.commit();
-
-                    if (name.endsWith(QLatin1String(".zip"))) {
-                        setStatus(QStringLiteral("Açılıyor: ") + name, fileStepProgress(i, n));
-                        co_await extractZip(target, targetDir);
-                    }
-                }
-                setFileProgress(0);
-                setStatus(needsDownload
-                              ? QStringLiteral("↓ ") + name + QStringLiteral(" indirildi.")
-                              : QStringLiteral("✓ ") + name + QStringLiteral(" güncel."),
-                          fileStepProgress(i + 1, n));
-            }
-        }
-
-        setStatus(QStringLiteral("Tüm dosyalar doğrulandı."), 0.92);
-        setStatus(QStringLiteral("Uygulama başlatılıyor..."), 0.95);
-        const std::optional<LaunchConfig> launch = launchConfigFor(os);
-        if (!launch)
-            throw AppException(os.toStdString() + " için başlatma yapılandırması tanımlı değil.");
-        co_await launchFromConfig(*launch, workDir);
-        setStatus(QStringLiteral("Güncelleme tamamlandı! Başlatılıyor..."), 1.0);
-        flushLog();
+        co_await run();
     } catch (const std::exception& error) {
         failure = qs(failureText(error));
     } catch (...) {
@@ -169,16 +94,141 @@ QCoro::Task<> Updater::startUpdateProcess() {
     flushLog();
     if (m_screen.isMounted()) {
         setStatus(QStringLiteral("Error: ") + *failure, 0);
-        // The dialog's button ends the process; the status line must be in the file by then.
         flushLog();
         co_await m_screen.showErrorDialog(*failure);
     }
 }
 
+QCoro::Task<> Updater::run() {
+    setStatus(QStringLiteral("İşletim sistemi algılanıyor..."), 0);
+    const QString os = getOperatingSystem();
+    setStatus(QStringLiteral("İşletim sistemi: ") + os, 0.02);
+
+    WorkDirectory workDir(getWorkDir());
+    workDir.open();
+    openLog(workDir);
+    writeLog(QStringLiteral("WorkDir: ") + workDir.root());
+    writeLog(QStringLiteral("OS: ") + os);
+    workDir.lock();
+
+    setStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.05);
+    const std::vector<FileEntry> files = co_await fetchFileList(os);
+    setStatus(QStringLiteral("Yapılandırma yüklendi."), 0.1);
+
+    {
+        InstalledFiles installed(workDir);
+        // One client for every download; it goes, with its connections, when the loop ends.
+        Downloader downloader(newHttpClient(), m_options.limits);
+        try {
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                const bool downloaded = co_await updateEntry(files[i], i, files.size(), workDir,
+                                                             installed, downloader);
+                setFileProgress(0);
+                const QString name = qs(files[i].name);
+                setStatus(downloaded ? QStringLiteral("↓ ") + name + QStringLiteral(" indirildi.")
+                                     : QStringLiteral("✓ ") + name + QStringLiteral(" güncel."),
+                          fileStepProgress(i + 1, files.size()));
+            }
+        } catch (...) {
+            // What was learnt of the files so far saves hashing them again next time.
+            installed.save();
+            throw;
+        }
+        installed.save();
+    }
+
+    setStatus(QStringLiteral("Tüm dosyalar doğrulandı."), 0.92);
+    setStatus(QStringLiteral("Uygulama başlatılıyor..."), 0.95);
+    const std::optional<LaunchConfig> launch = launchConfigFor(os);
+    if (!launch)
+        throw AppException(os.toStdString() + " için başlatma yapılandırması tanımlı değil.");
+    co_await launchFromConfig(*launch, workDir);
+    setStatus(QStringLiteral("Güncelleme tamamlandı! Başlatılıyor..."), 1.0);
+    flushLog();
+}
+
+QCoro::Task<bool> Updater::updateEntry(const FileEntry& entry, std::size_t index,
+                                       std::size_t count, WorkDirectory& workDir,
+                                       InstalledFiles& installed, Downloader& downloader) {
+    checkEntryPath(entry, platformNameRules());
+    checkEntryUrl(entry);
+    checkTransport(entry);
+    const QString name = qs(entry.name);
+    const QString relative = relativePath(entry);
+    workDir.ensureFolder(qs(entry.path));
+
+    const bool archive = name.endsWith(QLatin1String(".zip"));
+    const FileVerdict verdict = installed.check(entry, relative, archive);
+    if (verdict.needsDownload) {
+        setStatus(QStringLiteral("İndiriliyor: ") + name, fileStepProgress(index, count));
+        if (verdict.blocker) {
+            const AppException blocked(*verdict.blocker);
+            writeLog(QStringLiteral("Download hatası: ") + qs(failureText(blocked)));
+            setStatus(QStringLiteral("İndirme başarısız: ") + name, 0);
+            throw blocked;
+        }
+        co_await downloadEntry(entry, relative, workDir, installed, downloader);
+    }
+    if (verdict.needsDownload || verdict.needsExpansion) {
+        if (archive) {
+            setStatus(QStringLiteral("Açılıyor: ") + name, fileStepProgress(index, count));
+            co_await extractZip(workDir.absolute(relative), workDir.absolute(qs(entry.path)));
+            installed.recordExpanded(relative);
+        }
+    }
+    co_return verdict.needsDownload;
+}
+
+QCoro::Task<> Updater::downloadEntry(const FileEntry& entry, const QString& relative,
+                                     WorkDirectory& workDir, InstalledFiles& installed,
+                                     Downloader& downloader) {
+    const QString part = partName(relative);
+    QByteArray digest;
+    try {
+        const std::optional<qint64> free = workDir.freeSpace();
+        if (free && *free < entry.fileSize) {
+            throw AppException("Diskte yeterli boş alan yok: " + entry.name + " için " +
+                               std::to_string(entry.fileSize) + " bayt gerekli, " +
+                               std::to_string(*free) + " bayt boş.");
+        }
+        DownloadSink sink(workDir.createPart(part), entry.name, entry.fileSize,
+                          entry.sha256.has_value(),
+                          [this](double value) { setFileProgress(value); });
+        co_await downloader.download(qs(entry.url), qs(entry.name), sink);
+        const qint64 received = sink.finish();
+        if (received != entry.fileSize)
+            throw SizeMismatch(entry.name, entry.fileSize, received);
+        digest = sink.hexDigest();
+    } catch (const SizeMismatch&) {
+        workDir.removePart(part);
+        throw;
+    } catch (const std::exception& failure) {
+        workDir.removePart(part);
+        writeLog(QStringLiteral("Download hatası: ") + qs(failureText(failure)));
+        setStatus(QStringLiteral("İndirme başarısız: ") + qs(entry.name), 0);
+        throw;
+    }
+    if (entry.sha256 && QByteArray::fromStdString(*entry.sha256).toLower() != digest) {
+        workDir.removePart(part);
+        throw AppException(entry.name + " SHA-256 uyuşmazlığı. Beklenen: " + *entry.sha256 +
+                           ", Alınan: " + digest.toStdString());
+    }
+    workDir.commitPart(part, relative);
+    installed.recordInstalled(relative, digest);
+}
+
 QCoro::Task<std::vector<FileEntry>> Updater::fetchFileList(const QString& os) {
+    if (QUrl(m_options.manifestUrl).scheme().compare(QLatin1String("https"),
+                                                     Qt::CaseInsensitive) != 0) {
+        throw AppException("Yapılandırma yalnızca https adresinden alınır: " +
+                           m_options.manifestUrl.toStdString());
+    }
     std::string manifestText;
     {
-        const ManifestResponse response = co_await fetchManifest();
+        Downloader fetcher(newHttpClient(), m_options.limits);
+        const WholeResponse response = co_await fetcher.fetch(
+            m_options.manifestUrl, QUrl(m_options.manifestUrl).fileName(), manifestSizeLimit,
+            "Yapılandırma dosyası 64 MiB sınırını aşıyor; indirme durduruldu.");
         if (response.statusCode != 200) {
             throw AppException("Sunucu yapılandırma için " + std::to_string(response.statusCode) +
                                " yanıtı döndürdü.");
@@ -193,6 +243,12 @@ QCoro::Task<std::vector<FileEntry>> Updater::fetchFileList(const QString& os) {
             co_return std::move(entry.fileList);
     }
     throw AppException(os.toStdString() + " için yapılandırma bulunamadı.");
+}
+
+HttpClient Updater::newHttpClient() const {
+    HttpClientFactory& factory =
+        m_options.httpClients ? *m_options.httpClients : HttpClientFactory::current();
+    return HttpClient(factory.createHttpClient());
 }
 
 void Updater::setStatus(const QString& text, double progress) {
@@ -212,14 +268,16 @@ QString Updater::getOperatingSystem() const {
 
 QString Updater::getWorkDir() const {
     const QString dir = m_options.workDir.isEmpty() ? resolveWorkDir() : m_options.workDir;
-    // Longer paths are left to the caller, which reports the platform's own failure.
+    // Longer paths are left to the run, which creates them in their long form.
     if (dir.size() <= 260 && !QFileInfo::exists(dir))
         QDir().mkpath(dir);
     return dir;
 }
 
-void Updater::openLog(const QString& workDir) {
-    m_logPath = m_log.open(workDir, getOperatingSystem());
+void Updater::openLog(WorkDirectory& workDir) {
+    m_logPath = workDir.absolute(QString::fromUtf8(sessionLogName));
+    m_log.open(workDir.openLog(QString::fromUtf8(sessionLogName)), workDir.root(),
+               getOperatingSystem());
     if (m_screen.isMounted())
         m_screen.setLogPath(m_logPath);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "downloader.h"
 #include "launch_config.h"
 #include "manifest.h"
 #include "session_log.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -12,29 +12,34 @@
 #include <chrono>
 #include <vector>
 
-class QNetworkAccessManager;
-class QFile;
+class HttpClientFactory;
+class InstalledFiles;
 class UpdateScreen;
+class WorkDirectory;
 
 struct UpdaterOptions {
     // $PELVORO_MANIFEST_URL when set, else the address compiled in.
     static QString defaultManifestUrl();
 
     QString manifestUrl = defaultManifestUrl();
-    // How long a download may wait for the response's status line and headers.
-    std::chrono::milliseconds responseHeadLimit{30'000};
+    // Where the run's HTTP clients come from; the process-wide factory when not set.
+    HttpClientFactory* httpClients = nullptr;
+    DownloadLimits limits;
     // Pause between the final status and the end of the process.
     std::chrono::milliseconds exitPause{2'000};
     // Replaces the per-user work directory when not empty.
     QString workDir;
 };
 
-// The update run and the operations it is made of: brings the application's files in the work
-// directory in line with the manifest, expands downloaded archives, starts the application and
-// ends the process. It reports every step to `screen` and to the session log.
+// The update run: brings the application's files in the work directory in line with the
+// manifest, expands downloaded archives, starts the application and ends the process. It reports
+// every step to `screen` and to the session log. The steps it is made of live in classes of their
+// own: WorkDirectory (every file operation), InstalledFiles (the check), Downloader and
+// DownloadSink (the transfer), the archive expansion and the launch.
 class Updater {
 public:
     explicit Updater(UpdateScreen& screen, UpdaterOptions options = {});
+    ~Updater();
 
     // The whole run; completes when it has ended (after the error dialog was closed on failure).
     QCoro::Task<> startUpdateProcess();
@@ -43,11 +48,11 @@ public:
     void setStatus(const QString& text, double progress);
 
     QString getOperatingSystem() const;
-    // Resolves the work directory and creates it when missing. Throws when it cannot be resolved.
+    // Resolves the work directory. Throws when it cannot be resolved.
     QString getWorkDir() const;
 
     // Opens the session log in `workDir` and writes the session header. Never fails.
-    void openLog(const QString& workDir);
+    void openLog(WorkDirectory& workDir);
     void writeLog(const QString& text);
     void flushLog();
     void closeLog();
@@ -56,23 +61,20 @@ public:
     // Expands `archive` into `destination` with the platform's archive tool.
     QCoro::Task<> extractZip(const QString& archive, const QString& destination);
     // Starts the configured executable, detached, in `workDir`.
-    QCoro::Task<> launchFromConfig(const LaunchConfig& config, const QString& workDir);
+    QCoro::Task<> launchFromConfig(const LaunchConfig& config, WorkDirectory& workDir);
 
 private:
-    struct ManifestResponse {
-        int statusCode = 0;
-        QByteArray contentType;
-        QByteArray body;
-    };
-
-    QCoro::Task<ManifestResponse> fetchManifest();
-    // Fetches and reads the manifest and keeps only the file list for `os`: the body, its text
-    // and the other platforms' lists are gone before the first file is looked at.
+    QCoro::Task<> run();
+    // Fetches and reads the manifest and keeps only the file list for `os`.
     QCoro::Task<std::vector<FileEntry>> fetchFileList(const QString& os);
-    // Streams `entry`'s body into `file`; returns the SHA-256 (hex) of what was received when
-    // the entry carries one to compare with, else an empty array.
-    QCoro::Task<QByteArray> receiveInto(QNetworkAccessManager& client, const FileEntry& entry,
-                                        QFile& file);
+    // Checks one entry and downloads and expands it when needed; true when it was downloaded.
+    QCoro::Task<bool> updateEntry(const FileEntry& entry, std::size_t index, std::size_t count,
+                                  WorkDirectory& workDir, InstalledFiles& installed,
+                                  Downloader& downloader);
+    QCoro::Task<> downloadEntry(const FileEntry& entry, const QString& relative,
+                                WorkDirectory& workDir, InstalledFiles& installed,
+                                Downloader& downloader);
+    HttpClient newHttpClient() const;
     void setFileProgress(double value);
 
     UpdateScreen& m_screen;

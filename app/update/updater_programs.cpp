@@ -3,6 +3,7 @@
 
 #include "app_exception.h"
 #include "update_platform.h"
+#include "work_directory.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -28,13 +29,14 @@ QCoro::Task<> Updater::extractZip(const QString& archive, const QString& destina
     writeLog(QStringLiteral("Extraction tamamlandı: ") + archive);
 }
 
-QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, const QString& workDir) {
-    const QString executable = launchExecutablePath(workDir, config.executablePath);
-    if (!QFileInfo::exists(executable))
+QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, WorkDirectory& workDir) {
+    const QString executable = launchExecutablePath(workDir.root(), config.executablePath);
+    // Only a regular file inside the work directory is started, never what a link points at.
+    if (!workDir.status(config.executablePath))
         throw AppException("Çalıştırılabilir dosya bulunamadı: " + executable.toStdString());
     writeLog(QStringLiteral("Başlatılıyor: ") + executable);
     writeLog(QStringLiteral("Argümanlar: ") + config.arguments.join(QLatin1Char(' ')));
-    prepareExecutable(executable);
+    workDir.setExecutable(config.executablePath);
 
     // A process object, not the static call: only so do the child's standard streams stay
     // unconnected to ours.
@@ -42,7 +44,7 @@ QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, const QStrin
     // Absolute, since the child resolves a relative program path inside its new working folder.
     process.setProgram(QFileInfo(executable).absoluteFilePath());
     process.setArguments(config.arguments);
-    process.setWorkingDirectory(workDir);
+    process.setWorkingDirectory(workDir.root());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

@@ -264,8 +264,9 @@ def read_only_workdir(r):
     r.remount_read_only()
     r.start_server()
     r.start_program()
-    part = os.path.join(r.workdir, "pelvoro2.part")
-    r.expect_dialog("Read-only file system: " + part, logged=False)
+    parts = os.path.join(r.workdir, ".updater", "parts")
+    r.expect_dialog(re.compile(re.escape("Read-only file system: " + parts + "/") + "[0-9a-f]{32}\\.part"),
+                    logged=False)
     r.check_files()
 
 
@@ -372,7 +373,8 @@ ROWS = {
     "download_404_page": page_404,
     "download_length_short": download_fault(
         "length=150000", size_mismatch(lambda e: 150000)),
-    "download_length_long": download_fault("length=250000", "Connection closed"),
+    # A length other than the listed size is refused before the body comes.
+    "download_length_long": download_fault("length=250000", size_mismatch(lambda e: 250000)),
     "download_past_size": body_past_size,
     "download_length_not_size": length_not_size,
     "download_bad_gzip": bad_gzip,

@@ -106,7 +106,7 @@ TEST_F(UpdaterFixture, FailedDownloadsKeepThePreviousFile) {
         m_screen = {};
         writeFile(m_workDir + "/f.bin", "previous");
         UpdaterOptions o = options(serveManifest({r.entry}));
-        o.responseHeadLimit = std::chrono::milliseconds(500);
+        o.limits.responseHead = std::chrono::milliseconds(500);
         run(o);
 
         ASSERT_EQ(m_screen.dialogs.size(), 1);
@@ -126,14 +126,15 @@ TEST_F(UpdaterFixture, FailedDownloadsKeepThePreviousFile) {
     }
 }
 
-TEST_F(UpdaterFixture, ZeroSizeEntryDividesProgressByOne) {
+TEST_F(UpdaterFixture, ABodyLongerThanTheListedSizeIsCutOffAtItsFirstExtraByte) {
     run(options(serveManifest({[&] {
         FileEntry e = served("", "z.bin", "12345", "nolength=1");
         e.fileSize = 0;
         return e;
     }()})));
-    ASSERT_FALSE(m_screen.fileProgress.isEmpty());
-    EXPECT_DOUBLE_EQ(m_screen.fileProgress.last(), 5.0);
+    // Nothing was accepted, so no progress was shown and nothing was installed.
+    EXPECT_TRUE(m_screen.fileProgress.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_workDir + "/z.bin"));
     EXPECT_EQ(m_screen.dialogs,
               QStringList{"Exception: z.bin boyut uyuşmazlığı. Beklenen: 0, Alınan: 5"});
 }

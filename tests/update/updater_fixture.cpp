@@ -67,7 +67,7 @@ UpdaterOptions UpdaterFixture::options(const QString& manifestUrl) const {
     UpdaterOptions options;
     options.manifestUrl = manifestUrl;
     options.exitPause = std::chrono::milliseconds(20);
-    options.responseHeadLimit = std::chrono::milliseconds(5'000);
+    options.limits.responseHead = std::chrono::milliseconds(5'000);
     return options;
 }
 

@@ -2,6 +2,7 @@
 #include "updater_fixture.h"
 
 #include "product_config.h"
+#include "work_directory.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,7 +151,7 @@ TEST_F(UpdaterFixture, BodyWithoutLengthOrArrivingSlowlyStillCompletes) {
         UpdaterOptions o =
             options(serveManifest({served("", "nolength.bin", big, "nolength=1"),
                                    served("", "slow.bin", "slow body", "bodydelay=1.5")}));
-        o.responseHeadLimit = std::chrono::milliseconds(700);
+        o.limits.responseHead = std::chrono::milliseconds(700);
         return o;
     }());
     EXPECT_EQ(m_screen.endCodes, QList<int>{0});
@@ -186,8 +187,10 @@ TEST_F(UpdaterFixture, UnmountedScreenIsLeftAloneButTheLogIsWritten) {
 TEST_F(UpdaterFixture, LaunchPassesArgumentsUnchanged) {
     placeApplication();
     Updater updater(m_screen, options({}));
-    updater.openLog(m_workDir);
-    QCoro::waitFor(updater.launchFromConfig({"pelvoro2", {"--mode=a b", "ç"}}, m_workDir));
+    WorkDirectory workDir(m_workDir);
+    workDir.open();
+    updater.openLog(workDir);
+    QCoro::waitFor(updater.launchFromConfig({"pelvoro2", {"--mode=a b", "ç"}}, workDir));
     updater.closeLog();
     EXPECT_EQ(logTexts(), QStringList({"Başlatılıyor: " + m_workDir + "/pelvoro2",
                                        "Argümanlar: --mode=a b ç", "Uygulama başlatıldı."}));
