@@ -3,9 +3,23 @@
 #include "my_app.h"
 #include "tls_trust.h"
 #include "ui_engine.h"
-#include "updater_run.h"
+#include "update_run_handle.h"
+#include "updater.h"
 
 #include <exception>
+#include <memory>
+
+namespace {
+// The update engine's run for the screen; the handle keeps the engine alive.
+UpdateRunHandle engineRun(UpdateScreen& screen) {
+    auto updater = std::make_shared<Updater>(screen);
+    return {[updater] { return updater->startUpdateProcess(); },
+            [updater] {
+                updater->flushLog();
+                updater->closeLog();
+            }};
+}
+} // namespace
 
 int runWindowMode(const QStringList& arguments, UiEngine& engine) {
     Q_UNUSED(arguments);
@@ -21,10 +35,6 @@ int runWindowMode(const QStringList& arguments, UiEngine& engine) {
                          QString::fromStdString(failure.what());
     }
 
-    MyApp root(
-        [](HomeScreenState& state) -> std::unique_ptr<UpdateRun> {
-            return std::make_unique<UpdaterRun>(state);
-        },
-        startupFailure);
+    MyApp root(engineRun, startupFailure);
     return engine.run(&root);
 }

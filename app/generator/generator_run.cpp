@@ -1,5 +1,7 @@
 #include "generator_run.h"
 
+#include "control_characters.h"
+#include "engine_names.h"
 #include "file_digest.h"
 #include "format_size.h"
 #include "generator_args.h"
@@ -24,19 +26,16 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = 256 * 1024;
 
-std::string utf8(const QString& text)
-{
+std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
-fs::path toPath(const QString& text)
-{
+fs::path toPath(const QString& text) {
     return fs::path(text.toStdU16String());
 }
 
 void printHeader(std::ostream& out, const GeneratorArgs& args, const std::string& root,
-                 const std::string& osLabel)
-{
+                 const std::string& osLabel) {
     out << "\n"
         << "╔══════════════════════════════════════════════╗\n"
         << "║   Pelvoro Updater — JSON Generator           ║\n"
@@ -53,8 +52,7 @@ void printHeader(std::ostream& out, const GeneratorArgs& args, const std::string
     out << "\n";
 }
 
-void writeOutput(const QString& output, const std::string& text)
-{
+void writeOutput(const QString& output, const std::string& text) {
     const fs::path target = toPath(output);
     const fs::path parent = target.parent_path();
     std::error_code error;
@@ -67,8 +65,7 @@ void writeOutput(const QString& output, const std::string& text)
     // The target is replaced only by the final rename, so a failure leaves it as it was.
     QSaveFile file(output);
     const auto fail = [&] {
-        throw GeneratorError("cannot write \"" + utf8(output) +
-                             "\": " + utf8(file.errorString()));
+        throw GeneratorError("cannot write \"" + utf8(output) + "\": " + utf8(file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly))
         fail();
@@ -81,8 +78,7 @@ void writeOutput(const QString& output, const std::string& text)
 
 } // namespace
 
-std::string generatorUsage()
-{
+std::string generatorUsage() {
     return "Usage: velmorant_updater --generate [options]\n"
            "\n"
            "Writes the update manifest of the release folder that is the current directory.\n"
@@ -97,11 +93,16 @@ std::string generatorUsage()
            "  --run <command>      add a command to the manifest's runCommands (repeatable)\n"
            "  --os <label>         OS label of the manifest (default: windows)\n"
            "  --no-hash            leave out the files' sha256 (faster on large releases)\n"
-           "  -h, --help           show this text\n";
+           "  -h, --help           show this text\n"
+           "\n"
+           "Always left out: the updater's own names at the top of the release, \"updater.log\"\n"
+           "(its session log) and the folder \".updater\" (its part files, index and lock), in\n"
+           "any letter case when the OS label is windows. The updater refuses a manifest that\n"
+           "lists them.\n"
+           "A file whose path holds a control character (a line break, say) stops the run.\n";
 }
 
-int runGenerator(const QStringList& arguments, std::ostream& out)
-{
+int runGenerator(const QStringList& arguments, std::ostream& out) {
     const GeneratorArgs args = GeneratorArgs::parse(arguments);
     if (args.showHelp) {
         out << generatorUsage();
@@ -125,16 +126,24 @@ int runGenerator(const QStringList& arguments, std::ostream& out)
     entries.reserve(files.size());
     int added = 0;
     int ignored = 0;
+    const NameRules rules = osLabel == "windows" ? NameRules::Windows : NameRules::Posix;
     for (const ReleaseFile& file : files) {
         if (file.relativePath == earlierManifestPath) {
             ++ignored;
             continue;
         }
-        if (!matcher.patterns().isEmpty() &&
-            matcher.matches(QString::fromStdString(file.relativePath))) {
-            out << "  SKIP  " << file.relativePath << "\n";
+        // The updater would refuse a manifest that lists these; a release folder where the
+        // updater ran holds them.
+        if (isEngineOwnPath(file.relativePath, rules) ||
+            (!matcher.patterns().isEmpty() &&
+             matcher.matches(QString::fromStdString(file.relativePath)))) {
+            out << "  SKIP  " << displayPath(file.relativePath) << "\n";
             ++ignored;
             continue;
+        }
+        if (firstControlCharacter(file.relativePath)) {
+            throw GeneratorError("file name holds a control character: \"" +
+                                 displayPath(root + '/' + file.diskPath()) + "\"");
         }
         FileEntry entry;
         if (args.hashFiles) {

@@ -15,8 +15,7 @@ struct ReleaseFile {
     // From the walk's own status query.
     std::int64_t size = 0;
 
-    const std::string& diskPath() const
-    {
+    const std::string& diskPath() const {
         return differentDiskPath.empty() ? relativePath : differentDiskPath;
     }
 };
@@ -35,7 +34,8 @@ std::string currentReleaseRoot();
 // Sorts by relative path in ascending byte order.
 void sortByRelativePath(std::vector<ReleaseFile>& files);
 
-// The path for messages, with bytes that are not valid UTF-8 shown as \xNN.
+// The path for messages, with bytes that are not valid UTF-8 and those of control characters
+// (C0, DEL, C1) shown as \xNN.
 std::string displayPath(const std::string& path);
 
 bool isValidUtf8(std::string_view text);

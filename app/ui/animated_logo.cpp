@@ -12,6 +12,15 @@
 #include <cmath>
 
 namespace {
+// The antialiased edge around what the block draws, repainted with it.
+constexpr int repaintMargin = 2;
+// Room around the card in its cached pixmaps for the antialiased edge.
+constexpr int cardCacheMargin = 1;
+// The border is blended as four strips: top and bottom cover the rounded corners (radius plus
+// this much), left and right only the straight edge and its antialiasing (this wide).
+constexpr double borderStripSlack = 3;
+constexpr double borderSideStrip = 4;
+
 QRectF cardRect() {
     return QRectF(-UiStyle::cardWidth / 2.0, -UiStyle::cardHeight / 2.0, UiStyle::cardWidth,
                   UiStyle::cardHeight);
@@ -85,7 +94,7 @@ QRect AnimatedLogo::drawnBounds() const {
     return glow.united(card)
         .translated(QRectF(rect()).center())
         .toAlignedRect()
-        .adjusted(-2, -2, 2, 2);
+        .adjusted(-repaintMargin, -repaintMargin, repaintMargin, repaintMargin);
 }
 
 void AnimatedLogo::setLogoIndex(int index) {
@@ -176,7 +185,7 @@ void AnimatedLogo::ensureCaches() {
             cardShadow.draw(painter, UiStyle::cardShadowOpacity);
         }
         // Cut the tail that stays below one step of alpha even at full glow.
-        const QRect kept = BlurredShadow::opaqueBounds(layer, 2);
+        const QRect kept = BlurredShadow::opaqueBounds(layer, BlurredShadow::negligibleAlpha);
         m_glowLayer = layer.copy(kept);
         m_glowLayer.setDevicePixelRatio(ratio);
         m_glowOrigin = area.topLeft() + QPointF(kept.topLeft()) / ratio;
@@ -195,7 +204,7 @@ void AnimatedLogo::ensureCaches() {
 
 void AnimatedLogo::renderContent(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(UiStyle::cardFill));
+    painter.setBrush(QColor::fromRgba(UiStyle::surfaceFill));
     painter.drawRoundedRect(cardRect(), UiStyle::cardRadius, UiStyle::cardRadius);
     painter.save();
     painter.setClipPath(contentPath(), Qt::IntersectClip);
@@ -227,7 +236,8 @@ const AnimatedLogo::ScaledCard& AnimatedLogo::scaledCard(int step) {
     const double factor = double(step) / scaleSteps;
     const qreal ratio = m_cacheRatio;
     const QRectF area =
-        QRectF(cardRect().topLeft() * factor, cardRect().size() * factor).adjusted(-1, -1, 1, 1);
+        QRectF(cardRect().topLeft() * factor, cardRect().size() * factor)
+            .adjusted(-cardCacheMargin, -cardCacheMargin, cardCacheMargin, cardCacheMargin);
     const QSize pixels = (area.size() * ratio).toSize() + QSize(1, 1);
     ScaledCard card;
     card.origin = area.topLeft();
@@ -309,8 +319,9 @@ void AnimatedLogo::paintEvent(QPaintEvent*) {
     const qreal ratio = card.border.devicePixelRatio();
     const int w = card.border.width();
     const int h = card.border.height();
-    const int edge = qMin(h / 2, int(std::ceil((UiStyle::cardRadius + 3) * factor * ratio)));
-    const int side = qMin(w / 2, int(std::ceil(4 * ratio)));
+    const int edge =
+        qMin(h / 2, int(std::ceil((UiStyle::cardRadius + borderStripSlack) * factor * ratio)));
+    const int side = qMin(w / 2, int(std::ceil(borderSideStrip * ratio)));
     const QRect strips[] = {
         {0, 0, w, edge},
         {0, h - edge, w, edge},

@@ -13,16 +13,13 @@
 #include <vector>
 
 // The logo block: glow disc and card (image, scan line, border), faded, zoomed and pulsing. The
-// block is 320 x 260 before scaling; the widget reaches `overflow` beyond it on every side so that
-// the glow shows, and the screen places it over the block's slot in the column.
+// block is 320 x 260 before scaling; the widget reaches UiStyle's logo overflow beyond it on every
+// side so that the glow shows, and the screen places it over the block's slot in the column.
 class AnimatedLogo : public QWidget {
     Q_OBJECT
 public:
     explicit AnimatedLogo(QStringList logoAssets, QWidget* parent = nullptr);
     ~AnimatedLogo() override;
-
-    static constexpr int overflowX = 100;
-    static constexpr int overflowY = 128;
 
     // The asset path of a logo key ("assets/images/...").
     static QString assetPath(const QString& key);

@@ -66,7 +66,7 @@ BlurredShadow BlurredShadow::render(const QPainterPath& shape, const QColor& col
     }
     gaussianBlurAlpha(alpha, sigma * devicePixelRatio);
     // Drop the far tail, which adds nothing visible but costs a blend per pixel every frame.
-    const QRect kept = opaqueBounds(alpha, 2);
+    const QRect kept = opaqueBounds(alpha, negligibleAlpha);
     alpha = alpha.copy(kept);
 
     QImage coloured(alpha.size(), QImage::Format_ARGB32_Premultiplied);

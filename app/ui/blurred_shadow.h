@@ -26,6 +26,10 @@ public:
     // alpha is above `threshold`.
     static QRect opaqueBounds(const QImage& image, int threshold);
 
+    // An alpha this low or lower does not show even at full opacity; shadows are cut where their
+    // tail falls to it.
+    static constexpr int negligibleAlpha = 2;
+
     static double sigmaFor(double blurRadius) {
         return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
     }

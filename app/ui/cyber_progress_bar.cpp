@@ -17,7 +17,7 @@ CyberProgressBar::CyberProgressBar(QWidget* parent)
     , m_text(percentText(0.0))
     , m_textHeight(QFontMetrics(m_font).height()) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMaximumWidth(UiStyle::barMaxWidth + 2 * overflowSide);
+    setMaximumWidth(UiStyle::columnMaxWidth + 2 * UiStyle::barOverflowSide);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -46,17 +46,17 @@ void CyberProgressBar::setShimmer(double shimmer) {
 
 QSize CyberProgressBar::sizeHint() const {
     const int textHeight = QFontMetrics(m_font).height();
-    return {UiStyle::barMaxWidth + 2 * overflowSide,
-            textHeight + UiStyle::barPercentGap + UiStyle::barHeight + overflowBelow};
+    return {UiStyle::columnMaxWidth + 2 * UiStyle::barOverflowSide,
+            textHeight + UiStyle::barPercentGap + UiStyle::barHeight + UiStyle::barOverflowBelow};
 }
 
 QSize CyberProgressBar::minimumSizeHint() const {
-    return {2 * overflowSide + 40, sizeHint().height()};
+    return {2 * UiStyle::barOverflowSide + UiStyle::barMinWidth, sizeHint().height()};
 }
 
 QRectF CyberProgressBar::barRect() const {
-    return QRectF(overflowSide, m_textHeight + UiStyle::barPercentGap, width() - 2 * overflowSide,
-                  UiStyle::barHeight);
+    return QRectF(UiStyle::barOverflowSide, m_textHeight + UiStyle::barPercentGap,
+                  width() - 2 * UiStyle::barOverflowSide, UiStyle::barHeight);
 }
 
 QRectF CyberProgressBar::fillRect() const {
@@ -85,7 +85,7 @@ void CyberProgressBar::paintEvent(QPaintEvent*) {
                      QColor::fromRgba(UiStyle::accentCyan));
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(UiStyle::barTrack));
+    painter.setBrush(QColor::fromRgba(UiStyle::progressTrack));
     painter.drawRoundedRect(bar, UiStyle::barRadius, UiStyle::barRadius);
 
     const QRectF fill = fillRect();
@@ -112,7 +112,7 @@ void CyberProgressBar::paintEvent(QPaintEvent*) {
     if (shimmerShows(m_progress)) {
         const QRectF head = shimmerRect();
         QLinearGradient light(head.topLeft(), head.topRight());
-        QColor white(Qt::white);
+        QColor white = QColor::fromRgba(UiStyle::white);
         white.setAlphaF(0.0);
         light.setColorAt(0.0, white);
         light.setColorAt(1.0, white);

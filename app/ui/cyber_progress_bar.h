@@ -19,10 +19,6 @@ public:
     void setShimmer(double shimmer);
     double progress() const { return m_progress; }
 
-    // How far the widget reaches beyond the bar.
-    static constexpr int overflowSide = 20;
-    static constexpr int overflowBelow = 16;
-
     // The percentage text for `progress`, e.g. "28%" for 0.29.
     static QString percentText(double progress);
     // Whether the shimmer shows at `progress`.

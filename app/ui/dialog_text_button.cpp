@@ -40,7 +40,8 @@ void DialogTextButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_hovered || hasFocus()) {
         QColor layer = m_color;
-        layer.setAlphaF(hasFocus() ? 0.12f : 0.08f);
+        layer.setAlphaF(float(hasFocus() ? UiStyle::dialogButtonFocusOpacity
+                                         : UiStyle::dialogButtonHoverOpacity));
         painter.setPen(Qt::NoPen);
         painter.setBrush(layer);
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);

@@ -4,6 +4,7 @@
 #include "glyph.h"
 #include "theme_fonts.h"
 #include "ui_style.h"
+#include "ui_texts.h"
 #include "velmorant_theme.h"
 
 #include <QEvent>
@@ -21,7 +22,7 @@ ErrorDialog::ErrorDialog(const QString& text, QWidget* parent)
     , m_theme(VelmorantTheme().dialogTheme())
     , m_label(new QLabel(text))
     , m_scroll(new QScrollArea(this))
-    , m_button(new DialogTextButton(QStringLiteral("ÇIKIŞ"), this)) {
+    , m_button(new DialogTextButton(UiTexts::errorDialogExit(), this)) {
     m_titleFont = ThemeFonts::font(m_theme.titleStyle.family, m_theme.titleStyle.pixelSize,
                                    m_theme.titleStyle.weight);
     const TextStyle& content = m_theme.contentStyle;
@@ -61,13 +62,15 @@ int ErrorDialog::titleHeight() const {
 
 void ErrorDialog::layoutPanel() {
     const int width =
-        qMax(160, qMin(UiStyle::dialogWidth, this->width() - 2 * UiStyle::dialogMinMargin));
+        qMax(UiStyle::dialogMinWidth,
+             qMin(UiStyle::dialogWidth, this->width() - 2 * UiStyle::dialogMinMargin));
     const int pad = UiStyle::dialogPad;
     const int actions = m_theme.actionsPadding;
     const int fixed = pad + titleHeight() + UiStyle::dialogTitleGap + actions +
                       UiStyle::dialogButtonHeight + actions;
     const int textWidth = width - 2 * pad;
-    const int maxContent = qMax(40, height() - 2 * UiStyle::dialogMinMargin - fixed);
+    const int maxContent =
+        qMax(UiStyle::dialogMinContentHeight, height() - 2 * UiStyle::dialogMinMargin - fixed);
     int contentHeight = m_label->heightForWidth(textWidth);
     if (contentHeight > maxContent) {
         // Scrolling: the bar takes part of the width.
@@ -124,7 +127,8 @@ void ErrorDialog::paintEvent(QPaintEvent*) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_panel.size())), m_theme.cornerRadius,
                              m_theme.cornerRadius);
-        m_shadow = BlurredShadow::render(shape, Qt::black, UiStyle::dialogShadowBlur, 0, ratio);
+        m_shadow = BlurredShadow::render(shape, QColor::fromRgba(UiStyle::black),
+                                         UiStyle::dialogShadowBlur, 0, ratio);
         m_shadowSize = m_panel.size();
     }
     painter.save();
@@ -149,5 +153,5 @@ void ErrorDialog::paintEvent(QPaintEvent*) {
                            m_panel.width() - 2 * UiStyle::dialogPad - UiStyle::errorGlyphPx -
                                UiStyle::errorGlyphGap,
                            title),
-                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Güncelleme Hatası"));
+                     Qt::AlignLeft | Qt::AlignVCenter, UiTexts::errorDialogTitle());
 }

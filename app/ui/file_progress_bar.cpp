@@ -2,6 +2,7 @@
 
 #include "theme_fonts.h"
 #include "ui_style.h"
+#include "ui_texts.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -15,7 +16,7 @@ FileProgressBar::FileProgressBar(QWidget* parent)
 }
 
 QString FileProgressBar::labelText(double progress) {
-    return QStringLiteral("Dosya İndirme: ") + QString::number(progress * 100, 'f', 2) +
+    return UiTexts::fileProgressPrefix() + QString::number(progress * 100, 'f', 2) +
            QLatin1Char('%');
 }
 

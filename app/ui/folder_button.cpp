@@ -2,6 +2,7 @@
 
 #include "glyph.h"
 #include "ui_style.h"
+#include "ui_texts.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -11,7 +12,7 @@
 FolderButton::FolderButton(QWidget* parent)
     : PressArea(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(QStringLiteral("Finder'da aç"));
+    setToolTip(UiTexts::openFolderTooltip());
     setAccessibleName(toolTip());
     // Opened through the desktop's own handler, which exists on every platform; the result is
     // not shown.

@@ -13,7 +13,7 @@ GlitchStatusText::GlitchStatusText(QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setMaximumWidth(UiStyle::statusMaxWidth);
+    setMaximumWidth(UiStyle::columnMaxWidth);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -22,7 +22,9 @@ void GlitchStatusText::setText(const QString& text) {
         return;
     const bool sameHeight =
         heightForWidth(width()) ==
-        QFontMetrics(m_font).boundingRect(QRect(0, 0, width(), 100000), textFlags, text).height();
+        QFontMetrics(m_font)
+            .boundingRect(QRect(0, 0, width(), unboundedHeight), textFlags, text)
+            .height();
     m_text = text;
     if (!sameHeight)
         updateGeometry();
@@ -32,13 +34,14 @@ void GlitchStatusText::setText(const QString& text) {
 int GlitchStatusText::heightForWidth(int width) const {
     const QFontMetrics metrics(m_font);
     const int text =
-        metrics.boundingRect(QRect(0, 0, qMax(1, width), 100000), textFlags, m_text).height();
+        metrics.boundingRect(QRect(0, 0, qMax(1, width), unboundedHeight), textFlags, m_text)
+            .height();
     return qMax(metrics.height(), text);
 }
 
 QSize GlitchStatusText::sizeHint() const {
     const QFontMetrics metrics(m_font);
-    const int w = qMin(UiStyle::statusMaxWidth, metrics.horizontalAdvance(m_text) + 2);
+    const int w = qMin(UiStyle::columnMaxWidth, metrics.horizontalAdvance(m_text) + widthSlack);
     return {w, heightForWidth(w)};
 }
 

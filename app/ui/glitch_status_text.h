@@ -25,6 +25,10 @@ protected:
 
 private:
     static constexpr int textFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    // A height no status reaches, for measuring wrapped text.
+    static constexpr int unboundedHeight = 100000;
+    // Room beyond the text's advance, so that a line exactly as wide as its text does not wrap.
+    static constexpr int widthSlack = 2;
     QString m_text;
     QFont m_font;
     TextPixmap m_cache;

@@ -14,9 +14,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
+HomeScreen::HomeScreen(UpdateRunFactory makeRun, QWidget* parent)
     : QWidget(parent)
     , m_state(std::make_unique<HomeScreenState>(std::move(makeRun)))
+    , m_animations(std::make_unique<HomeScreenAnimations>(m_state->statusText()))
     , m_scroll(new QScrollArea)
     , m_column(new QWidget)
     , m_logoSlot(new QWidget(m_column))
@@ -26,6 +27,24 @@ HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
     , m_fileBar(new FileProgressBar(m_column))
     , m_urlStrip(new UrlStrip(m_column))
     , m_logLine(new LogPathLine(m_column)) {
+    buildColumn();
+
+    // The logo paints beyond its slot (the glow), under the rest of the column.
+    m_logo->lower();
+    m_logoSlot->installEventFilter(this);
+    m_logo->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(VelmorantTheme().getBody(m_scroll));
+
+    m_rebuildTimer.setSingleShot(true);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &HomeScreen::rebuild);
+    connectStateAndAnimations();
+    rebuild();
+}
+
+void HomeScreen::buildColumn() {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,7 +63,7 @@ HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
     column->addSpacing(UiStyle::gapStatusBar);
     column->addWidget(m_bar, 0, Qt::AlignHCenter);
     // The bar widget's own reach below the bar is part of this gap.
-    column->addSpacing(UiStyle::gapBarFile - CyberProgressBar::overflowBelow);
+    column->addSpacing(UiStyle::gapBarFile - UiStyle::barOverflowBelow);
     column->addWidget(m_fileBar);
     column->addSpacing(UiStyle::gapFileLinks);
     column->addWidget(m_urlStrip);
@@ -54,28 +73,26 @@ HomeScreen::HomeScreen(HomeScreenState::RunFactory makeRun, QWidget* parent)
     m_scroll->setWidget(m_column);
     // The scroll area paints the column's background by default; the page body shows through.
     m_column->setAutoFillBackground(false);
+}
 
-    // The logo paints beyond its slot (the glow), under the rest of the column.
-    m_logo->lower();
-    m_logoSlot->installEventFilter(this);
-    m_logo->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(VelmorantTheme().getBody(m_scroll));
-
-    m_rebuildTimer.setSingleShot(true);
-    connect(&m_rebuildTimer, &QTimer::timeout, this, &HomeScreen::rebuild);
+void HomeScreen::connectStateAndAnimations() {
     connect(m_state.get(), &HomeScreenState::changed, this, &HomeScreen::scheduleRebuild);
-    connect(m_state.get(), &HomeScreenState::logoTicked, this, &HomeScreen::refreshLogo);
-    connect(m_state.get(), &HomeScreenState::frameWanted, m_logo, qOverload<>(&QWidget::update));
-    connect(m_state.get(), &HomeScreenState::shimmerTicked, this,
-            [this] { m_bar->setShimmer(m_state->shimmer()); });
-    rebuild();
+    connect(m_state.get(), &HomeScreenState::statusReported, m_animations.get(),
+            &HomeScreenAnimations::runGlitch);
+    connect(m_animations.get(), &HomeScreenAnimations::changed, this, &HomeScreen::scheduleRebuild);
+    connect(m_animations.get(), &HomeScreenAnimations::logoTicked, this, &HomeScreen::refreshLogo);
+    connect(m_animations.get(), &HomeScreenAnimations::frameWanted, m_logo,
+            qOverload<>(&QWidget::update));
+    connect(m_animations.get(), &HomeScreenAnimations::shimmerTicked, this,
+            [this] { m_bar->setShimmer(m_animations->shimmer()); });
+    connect(m_animations.get(), &HomeScreenAnimations::fadeInShown, m_state.get(),
+            &HomeScreenState::startUpdateProcess);
 }
 
 HomeScreen::~HomeScreen() {
+    // Removal: the log is closed first, then everything that moves stops.
     m_state->remove();
+    m_animations->stop();
 }
 
 double HomeScreen::shownFileProgress(double fileProgress) {
@@ -84,8 +101,8 @@ double HomeScreen::shownFileProgress(double fileProgress) {
 
 void HomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_state->logoFadeCtrl()) {
-        m_state->mount();
+    if (!m_animations->isStarted()) {
+        m_animations->start();
         refreshLogo();
     }
 }
@@ -103,31 +120,31 @@ void HomeScreen::scheduleRebuild() {
 void HomeScreen::rebuild() {
     m_sinceRebuild.start();
     const HomeScreenState& s = *m_state;
-    m_status->setText(s.statusText());
+    m_status->setText(m_animations->statusText());
     m_bar->setProgress(s.progress());
     m_fileBar->setProgress(shownFileProgress(s.fileProgress()));
     m_logLine->setLogPath(s.logPath());
     m_logLine->setVisible(!s.logPath().isEmpty());
-    m_logo->setLogoIndex(s.logoIndex());
+    m_logo->setLogoIndex(m_animations->logoIndex());
 }
 
 void HomeScreen::refreshLogo() {
-    if (!m_state->logoFadeCtrl())
+    const HomeScreenAnimations& a = *m_animations;
+    if (!a.logoFadeCtrl())
         return;
-    m_logo->setValues(m_state->logoOpacity(), m_state->logoScale(), m_state->logoPulse(),
-                      m_state->logoGlow(), m_state->scanLine());
+    m_logo->setValues(a.logoOpacity(), a.logoScale(), a.logoPulse(), a.logoGlow(), a.scanLine());
 }
 
 void HomeScreen::placeLogo() {
     m_logo->setGeometry(
-        m_logoSlot->geometry().adjusted(-AnimatedLogo::overflowX, -AnimatedLogo::overflowY,
-                                        AnimatedLogo::overflowX, AnimatedLogo::overflowY));
+        m_logoSlot->geometry().adjusted(-UiStyle::logoOverflowX, -UiStyle::logoOverflowY,
+                                        UiStyle::logoOverflowX, UiStyle::logoOverflowY));
 }
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_logoSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeLogo();
     else if (watched == m_logo && event->type() == QEvent::Paint)
-        m_state->frameDrawn();
+        m_animations->frameDrawn();
     return QWidget::eventFilter(watched, event);
 }

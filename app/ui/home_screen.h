@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home_screen_animations.h"
 #include "home_screen_state.h"
 
 #include <QElapsedTimer>
@@ -17,15 +18,17 @@ class QScrollArea;
 class UrlStrip;
 
 // The one screen: a centred column of logo, status line, progress bars, link strip and log line
-// on the theme's page body. It owns its state and shows the state's values; only the logo and
-// the overall bar repaint per animation frame.
+// on the theme's page body. It owns its state, which holds what the update run reports, and its
+// animations, and shows the values of both; only the logo and the overall bar repaint per
+// animation frame.
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit HomeScreen(HomeScreenState::RunFactory makeRun = {}, QWidget* parent = nullptr);
+    explicit HomeScreen(UpdateRunFactory makeRun = {}, QWidget* parent = nullptr);
     ~HomeScreen() override;
 
     HomeScreenState& state() { return *m_state; }
+    HomeScreenAnimations& animations() { return *m_animations; }
     AnimatedLogo* logo() const { return m_logo; }
     GlitchStatusText* statusLine() const { return m_status; }
     CyberProgressBar* progressBar() const { return m_bar; }
@@ -43,6 +46,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildColumn();
+    // A status goes from the state to the glitch; the animations repaint the logo and the bar,
+    // and tell the state when the update run is due.
+    void connectStateAndAnimations();
     // A state update: rebuilds now, or once the rebuild interval since the last one has passed.
     void scheduleRebuild();
     void rebuild();
@@ -50,6 +57,7 @@ private:
     void placeLogo();
 
     std::unique_ptr<HomeScreenState> m_state;
+    std::unique_ptr<HomeScreenAnimations> m_animations;
     QScrollArea* m_scroll;
     QWidget* m_column;
     QWidget* m_logoSlot;

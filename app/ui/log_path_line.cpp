@@ -3,6 +3,7 @@
 #include "folder_button.h"
 #include "theme_fonts.h"
 #include "ui_style.h"
+#include "ui_texts.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -27,7 +28,7 @@ void LogPathLine::setLogPath(const QString& path) {
 }
 
 QString LogPathLine::text() const {
-    return QStringLiteral("Log: ") + m_path;
+    return UiTexts::logLinePrefix() + m_path;
 }
 
 QSize LogPathLine::sizeHint() const {
@@ -42,7 +43,9 @@ QSize LogPathLine::sizeHint() const {
 
 QSize LogPathLine::minimumSizeHint() const {
     const QFontMetrics metrics(m_font);
-    return {metrics.horizontalAdvance(QStringLiteral("Log: …")) + UiStyle::logButtonGap +
+    // At its narrowest the row shows the prefix and an ellipsis.
+    const QString shortest = UiTexts::logLinePrefix() + QStringLiteral("…");
+    return {metrics.horizontalAdvance(shortest) + UiStyle::logButtonGap +
                 m_button->sizeHint().width(),
             sizeHint().height()};
 }

@@ -3,17 +3,19 @@
 #include "glyph.h"
 #include "theme_fonts.h"
 #include "ui_style.h"
+#include "ui_texts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
 void LogoFallback::paint(QPainter& painter, const QRectF& box, qreal devicePixelRatio) {
     const QColor cyan = QColor::fromRgba(UiStyle::accentCyan);
-    painter.fillRect(box, QColor::fromRgba(UiStyle::cardFill));
-    const QFont font = ThemeFonts::font(QStringLiteral("Roboto"), UiStyle::fallbackFontPx,
-                                        UiStyle::fallbackWeight, UiStyle::fallbackLetterSpacing);
+    painter.fillRect(box, QColor::fromRgba(UiStyle::surfaceFill));
+    const QFont font =
+        ThemeFonts::font(QString::fromLatin1(UiStyle::sansFamily), UiStyle::fallbackFontPx,
+                         UiStyle::fallbackWeight, UiStyle::fallbackLetterSpacing);
     const QFontMetricsF metrics(font);
-    const QString name = QStringLiteral("Pelvoro");
+    const QString name = UiTexts::logoFallbackName();
     const double columnHeight = UiStyle::fallbackGlyphPx + UiStyle::fallbackGap + metrics.height();
     const double top = box.center().y() - columnHeight / 2;
     const QPixmap glyph =

@@ -4,6 +4,7 @@
 #include "error_dialog.h"
 #include "home_screen.h"
 #include "theme_fonts.h"
+#include "ui_texts.h"
 #include "velmorant_theme.h"
 
 #include <QApplication>
@@ -13,23 +14,23 @@
 
 Q_LOGGING_CATEGORY(lcUi, "pelvoro.ui", QtWarningMsg)
 
-MyApp::MyApp(HomeScreenState::RunFactory makeRun, QString startupFailure, QWidget* parent)
+MyApp::MyApp(UpdateRunFactory makeRun, QString startupFailure, QWidget* parent)
     : QWidget(parent)
     , m_startupFailure(std::move(startupFailure)) {
     applyTheme();
-    m_home = new HomeScreen(m_startupFailure.isEmpty() ? std::move(makeRun)
-                                                       : HomeScreenState::RunFactory{});
+    m_home = new HomeScreen(m_startupFailure.isEmpty() ? std::move(makeRun) : UpdateRunFactory{});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_home);
     connect(&m_home->state(), &HomeScreenState::errorDialogRequested, this,
             &MyApp::showErrorDialog);
+    connect(&m_home->state(), &HomeScreenState::errorDialogClosed, this, &MyApp::hideErrorDialog);
 }
 
 MyApp::~MyApp() = default;
 
 QString MyApp::applicationTitle() {
-    return QStringLiteral("Pelvoro Güncelleyici");
+    return UiTexts::applicationTitle();
 }
 
 void MyApp::applyTheme() {
@@ -38,16 +39,17 @@ void MyApp::applyTheme() {
     // application's own title is only its accessible name.
     setAccessibleName(applicationTitle());
     const VelmorantTheme theme;
+    const QColor white = QColor::fromRgba(UiStyle::white);
     QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(VelmorantTheme::canvasColor));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::Base, QColor::fromRgba(VelmorantTheme::canvasColor));
-    palette.setColor(QPalette::Highlight, QColor::fromRgba(VelmorantTheme::focusColor));
+    palette.setColor(QPalette::Window, QColor::fromRgba(UiStyle::canvasColor));
+    palette.setColor(QPalette::WindowText, white);
+    palette.setColor(QPalette::Text, white);
+    palette.setColor(QPalette::Base, QColor::fromRgba(UiStyle::canvasColor));
+    palette.setColor(QPalette::Highlight, QColor::fromRgba(UiStyle::focusColor));
     palette.setColor(QPalette::ToolTipBase, theme.dialogTheme().background);
-    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::ToolTipText, white);
     palette.setColor(QPalette::Button, theme.dialogTheme().background);
-    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::ButtonText, white);
     QApplication::setPalette(palette);
     const TextStyle body = theme.textTheme().bodySmall;
     QApplication::setFont(ThemeFonts::font(body.family, body.pixelSize, body.weight));
@@ -59,8 +61,8 @@ void MyApp::showEvent(QShowEvent* event) {
     if (!m_startupFailure.isEmpty()) {
         const QString text = m_startupFailure;
         m_startupFailure.clear();
-        m_home->state().showStatus(QStringLiteral("Error: ") + text, 0.0);
-        m_home->state().showErrorDialog(text);
+        m_home->state().showStatus(UiTexts::errorStatusPrefix() + text, 0.0);
+        m_startupFailureDialog = m_home->state().showErrorDialog(text);
     }
 }
 
@@ -70,17 +72,18 @@ void MyApp::showErrorDialog(const QString& text) {
     m_dialog = new ErrorDialog(text, this);
     // The screen behind keeps animating but takes no input, so Tab cannot reach it either.
     m_home->setEnabled(false);
-    connect(m_dialog, &ErrorDialog::exitPressed, this, [this] {
-        HomeScreenState& state = m_home->state();
-        state.endProcess(1);
-        m_dialog->hide();
-        emit state.errorDialogClosed();
-    });
+    connect(m_dialog, &ErrorDialog::exitPressed, &m_home->state(),
+            &HomeScreenState::exitFromErrorDialog);
     m_dialog->setGeometry(rect());
     m_dialog->show();
     m_dialog->raise();
     m_dialog->exitButton()->setFocus();
     qCInfo(lcUi) << "error dialog shown:" << text;
+}
+
+void MyApp::hideErrorDialog() {
+    if (m_dialog)
+        m_dialog->hide();
 }
 
 void MyApp::resizeEvent(QResizeEvent* event) {

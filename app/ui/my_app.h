@@ -15,7 +15,7 @@ class MyApp : public QWidget {
 public:
     // `makeRun` creates the update run; `startupFailure`, when not empty, is a failure of the
     // start-up itself: the screen then shows it in the error dialog and runs no update.
-    explicit MyApp(HomeScreenState::RunFactory makeRun = {}, QString startupFailure = {},
+    explicit MyApp(UpdateRunFactory makeRun = {}, QString startupFailure = {},
                    QWidget* parent = nullptr);
     ~MyApp() override;
 
@@ -30,8 +30,11 @@ protected:
 private:
     void applyTheme();
     void showErrorDialog(const QString& text);
+    void hideErrorDialog();
 
     HomeScreen* m_home;
     QPointer<ErrorDialog> m_dialog;
     QString m_startupFailure;
+    // The dialog of a start-up failure, open until the process ends.
+    QCoro::Task<> m_startupFailureDialog;
 };

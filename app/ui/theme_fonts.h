@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_style.h"
+
 #include <QFont>
 #include <QString>
 
@@ -17,7 +19,7 @@ public:
     // 700) and absolute letter spacing in pixels.
     static QFont font(const QString& family, int pixelSize, int weight, double letterSpacing = 0);
 
-    static QFont mono(int pixelSize, int weight = 400, double letterSpacing = 0) {
-        return font(QStringLiteral("Roboto Mono"), pixelSize, weight, letterSpacing);
+    static QFont mono(int pixelSize, int weight = UiStyle::regular, double letterSpacing = 0) {
+        return font(QString::fromLatin1(UiStyle::monoFamily), pixelSize, weight, letterSpacing);
     }
 };

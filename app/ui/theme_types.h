@@ -4,7 +4,8 @@
 #include <QMap>
 #include <QString>
 
-// Plain values that the theme hands out. They carry no behaviour of their own.
+// Plain values that the theme hands out. They carry no behaviour and no look of their own: every
+// value comes from VelmorantTheme, which takes it from UiStyle.
 
 // A primary colour plus its shades, indexed 50, 100, 200 and on in steps of 100.
 struct Swatch {
@@ -15,9 +16,9 @@ struct Swatch {
 // One text role: family, size in logical pixels, weight (400 regular, 700 bold) and colour.
 struct TextStyle {
     QString family;
-    int pixelSize = 14;
-    int weight = 400;
-    QColor color = Qt::white;
+    int pixelSize = 0;
+    int weight = 0;
+    QColor color;
 };
 
 // The fifteen text roles.
@@ -30,42 +31,42 @@ struct TextTheme {
 };
 
 struct ColorScheme {
-    bool light = true;
+    bool light = false;
     QColor primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface,
         background, onBackground;
 };
 
 struct OutlineBorder {
     QColor color;
-    double width = 1.0;
+    double width = 0.0;
 };
 
 // The look of input fields. The screen has no input field; this is kept as data for standard
 // parts that would use it.
 struct InputDecorationTheme {
     TextStyle labelStyle, helperStyle, hintStyle, errorStyle, affixStyle;
-    int helperMaxLines = 3;
-    int errorMaxLines = 3;
-    bool labelAlwaysFloats = true;
-    bool labelCentred = true;
-    bool dense = true;
-    int contentPadding = 5;
+    int helperMaxLines = 0;
+    int errorMaxLines = 0;
+    bool labelAlwaysFloats = false;
+    bool labelCentred = false;
+    bool dense = false;
+    int contentPadding = 0;
     bool collapsed = false;
     QColor iconColor, fillColor, focusColor, hoverColor;
     bool filled = false;
     bool alignLabelWithHint = false;
-    double cornerRadius = 10.0;
+    double cornerRadius = 0.0;
     OutlineBorder normal, enabled, focused, disabled, error, focusedError;
 };
 
 // The dialog look of the theme, used by the error dialog.
 struct DialogTheme {
     QColor background;
-    int elevation = 8;
-    double cornerRadius = 12.0;
+    int elevation = 0;
+    double cornerRadius = 0.0;
     QColor borderColor;
-    double borderWidth = 1.0;
+    double borderWidth = 0.0;
     QColor iconColor;
     TextStyle titleStyle, contentStyle;
-    int actionsPadding = 20;
+    int actionsPadding = 0;
 };

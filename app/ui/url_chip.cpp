@@ -14,7 +14,7 @@ UrlChip::UrlChip(QString url, Glyph::Kind icon, QWidget* parent)
     : PressArea(parent)
     , m_url(std::move(url))
     , m_icon(icon)
-    , m_font(ThemeFonts::mono(UiStyle::chipFontPx, 400, UiStyle::chipLetterSpacing)) {
+    , m_font(ThemeFonts::mono(UiStyle::chipFontPx, UiStyle::regular, UiStyle::chipLetterSpacing)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_url);
     // The service's answer and any failure are not ours to show.
@@ -36,9 +36,11 @@ void UrlChip::paintEvent(QPaintEvent*) {
         m_iconPixmap = Glyph::pixmap(m_icon, UiStyle::chipIconPx, foreground, devicePixelRatioF());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(UiStyle::chipBorder), 1));
-    painter.setBrush(QColor::fromRgba(UiStyle::chipFill));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), UiStyle::chipRadius,
+    painter.setPen(QPen(QColor::fromRgba(UiStyle::faintCyanBorder), UiStyle::chipBorderWidth));
+    painter.setBrush(QColor::fromRgba(UiStyle::surfaceFill));
+    // The border's stroke lies inside the box.
+    const double half = UiStyle::chipBorderWidth / 2;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), UiStyle::chipRadius,
                             UiStyle::chipRadius);
     const QRectF inner = QRectF(rect()).adjusted(UiStyle::chipPadX, UiStyle::chipPadY,
                                                  -UiStyle::chipPadX, -UiStyle::chipPadY);

@@ -1,6 +1,7 @@
 #include "url_strip.h"
 
 #include "product_config.h"
+#include "ui_style.h"
 #include "url_chip.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,7 @@ UrlStrip::UrlStrip(QWidget* parent)
     // One item, so the wrapping row reduces to a centred one.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(UiStyle::linkSpacing);
     layout->addStretch();
     layout->addWidget(m_chip);
     layout->addStretch();

@@ -2,12 +2,24 @@
 
 #include "page_body.h"
 
+#include <iterator>
+
 namespace {
 TextStyle style(const char* family, int size, int weight) {
-    return TextStyle{QString::fromLatin1(family), size, weight, QColor(Qt::white)};
+    return TextStyle{QString::fromLatin1(family), size, weight, QColor::fromRgba(UiStyle::white)};
 }
-constexpr int regular = 400;
-constexpr int bold = 700;
+
+TextStyle sans(int size, int weight) {
+    return style(UiStyle::sansFamily, size, weight);
+}
+
+QColor color(QRgb rgba) {
+    return QColor::fromRgba(rgba);
+}
+
+OutlineBorder outline(QRgb rgba, double width) {
+    return {color(rgba), width};
+}
 } // namespace
 
 VelmorantTheme::VelmorantTheme()
@@ -17,74 +29,75 @@ VelmorantTheme::VelmorantTheme()
 
 Swatch VelmorantTheme::makeBlackSwatch() {
     Swatch swatch;
-    swatch.shades.insert(50, QColor::fromRgba(0x05000000u));
-    for (int k = 1; k <= 14; ++k)
-        swatch.shades.insert(100 * k, QColor::fromRgba(QRgb(0x10u * k) << 24));
+    swatch.shades.insert(
+        50, color(UiColors::withAlpha(UiStyle::black, UiStyle::blackSwatchFirstAlpha)));
+    for (int k = 1; k <= UiStyle::blackSwatchLastStep; ++k)
+        swatch.shades.insert(
+            100 * k, color(UiColors::withAlpha(UiStyle::black, UiStyle::blackSwatchAlphaStep * k)));
     swatch.primary = swatch.shades.value(50);
     return swatch;
 }
 
 Swatch VelmorantTheme::makeCyanSwatch() {
-    static constexpr int alphas[] = {0x05, 0x22, 0x44, 0x66, 0x88, 0xAA, 0xBB, 0xDD, 0xEE, 0xFF};
     Swatch swatch;
-    for (int i = 0; i < 10; ++i)
-        swatch.shades.insert(i == 0 ? 50 : 100 * i,
-                             QColor::fromRgba(QRgb(alphas[i]) << 24 | 0x00BCD4u));
-    swatch.primary = swatch.shades.value(500);
+    const int shades = int(std::size(UiStyle::cyanSwatchAlphas));
+    for (int i = 0; i < shades; ++i)
+        swatch.shades.insert(
+            i == 0 ? 50 : 100 * i,
+            color(UiColors::withAlpha(UiStyle::themeCyan, UiStyle::cyanSwatchAlphas[i])));
+    swatch.primary = swatch.shades.value(UiStyle::cyanSwatchPrimaryShade);
     return swatch;
 }
 
 QList<QColor> VelmorantTheme::makeAccentPalette() {
-    static constexpr QRgb colours[] = {
-        0xFFC62828, 0xFF6A1B9A, 0xFF4527A0, 0xFF1565C0, 0xFF0277BD, 0xFF00695C, 0xFF2E7D32,
-        0xFF9E9D24, 0xFFF9A825, 0xFFEF6C00, 0xFFD84315, 0xFF4E342E, 0xFF37474F, 0xFFAD1457,
-        0xFF283593, 0xFF00838F, 0xFF558B2F, 0xFFFF8F00, 0xFF4E342E,
-    };
     QList<QColor> palette;
-    for (QRgb c : colours)
-        palette.append(QColor::fromRgba(c));
+    palette.reserve(qsizetype(std::size(UiStyle::accentPalette)));
+    for (QRgb c : UiStyle::accentPalette)
+        palette.append(color(c));
     return palette;
 }
 
 ColorScheme VelmorantTheme::colorScheme() const {
     ColorScheme scheme;
     scheme.light = true;
-    scheme.primary = accentPalette.at(13);
-    scheme.onPrimary = QColor::fromRgba(0xFFFFFFFFu);
-    scheme.secondary = QColor::fromRgba(0xFF4CAF50u);
-    scheme.onSecondary = QColor::fromRgba(0xFF000000u);
-    scheme.error = QColor::fromRgba(0xFFB00020u);
-    scheme.onError = QColor::fromRgba(0xFFFFFFFFu);
+    scheme.primary = accentPalette.at(UiStyle::primaryAccentIndex);
+    scheme.onPrimary = color(UiStyle::white);
+    scheme.secondary = color(UiStyle::schemeSecondary);
+    scheme.onSecondary = color(UiStyle::black);
+    scheme.error = color(UiStyle::schemeError);
+    scheme.onError = color(UiStyle::white);
     scheme.surface = cyanSwatch.primary;
-    scheme.onSurface = QColor::fromRgba(0xFF000000u);
-    scheme.background = QColor::fromRgba(0xFFFFFFFFu);
-    scheme.onBackground = QColor::fromRgba(0xFF000000u);
+    scheme.onSurface = color(UiStyle::black);
+    scheme.background = color(UiStyle::white);
+    scheme.onBackground = color(UiStyle::black);
     return scheme;
 }
 
 TextTheme VelmorantTheme::textTheme() const {
+    using S = UiStyle;
     TextTheme t;
-    t.displayLarge = style("MuseoModerno", 23, bold);
-    t.displayMedium = style("Roboto", 21, bold);
-    t.displaySmall = style("Roboto", 19, bold);
-    t.headlineLarge = style("Roboto", 22, bold);
-    t.headlineMedium = style("Roboto", 21, bold);
-    t.headlineSmall = style("Roboto", 20, bold);
-    t.titleLarge = style("Roboto", 20, bold);
-    t.titleMedium = style("Roboto", 19, bold);
-    t.titleSmall = style("Roboto", 18, bold);
-    t.bodyLarge = style("Roboto", 18, regular);
-    t.bodyMedium = style("Roboto", 16, regular);
-    t.bodySmall = style("Roboto", 14, regular);
-    t.labelLarge = style("Roboto", 18, bold);
-    t.labelMedium = style("Roboto", 17, bold);
-    t.labelSmall = style("Roboto", 15, bold);
+    t.displayLarge = style(S::displayFamily, S::displayLargePx, S::bold);
+    t.displayMedium = sans(S::displayMediumPx, S::bold);
+    t.displaySmall = sans(S::displaySmallPx, S::bold);
+    t.headlineLarge = sans(S::headlineLargePx, S::bold);
+    t.headlineMedium = sans(S::headlineMediumPx, S::bold);
+    t.headlineSmall = sans(S::headlineSmallPx, S::bold);
+    t.titleLarge = sans(S::titleLargePx, S::bold);
+    t.titleMedium = sans(S::titleMediumPx, S::bold);
+    t.titleSmall = sans(S::titleSmallPx, S::bold);
+    t.bodyLarge = sans(S::bodyLargePx, S::regular);
+    t.bodyMedium = sans(S::bodyMediumPx, S::regular);
+    t.bodySmall = sans(S::bodySmallPx, S::regular);
+    t.labelLarge = sans(S::labelLargePx, S::bold);
+    t.labelMedium = sans(S::labelMediumPx, S::bold);
+    t.labelSmall = sans(S::labelSmallPx, S::bold);
     return t;
 }
 
 InputDecorationTheme VelmorantTheme::inputDecorationTheme() const {
+    using S = UiStyle;
     const TextTheme text = textTheme();
-    const QColor white = QColor::fromRgba(0xFFFFFFFFu);
+    const QColor white = color(S::white);
     InputDecorationTheme d;
     d.labelStyle = text.labelLarge;
     d.helperStyle = text.bodySmall;
@@ -92,27 +105,38 @@ InputDecorationTheme VelmorantTheme::inputDecorationTheme() const {
     d.errorStyle = text.labelMedium;
     d.errorStyle.color = white;
     d.affixStyle = text.bodyMedium;
+    d.helperMaxLines = S::inputMaxLines;
+    d.errorMaxLines = S::inputMaxLines;
+    d.labelAlwaysFloats = true;
+    d.labelCentred = true;
+    d.dense = true;
+    d.contentPadding = S::inputPadding;
     d.iconColor = white;
     d.fillColor = white;
     d.focusColor = white;
     d.hoverColor = white;
-    d.normal = {white, 1.0};
-    d.enabled = {white, 1.0};
-    d.focused = {QColor::fromRgba(0xFF18FFFFu), 2.0};
-    d.disabled = {QColor::fromRgba(0xFF9E9E9Eu), 1.0};
-    d.error = {QColor::fromRgba(0xFFD50000u), 1.0};
-    d.focusedError = {QColor::fromRgba(0xFFF44336u), 2.0};
+    d.cornerRadius = S::inputRadius;
+    d.normal = outline(S::white, S::inputBorder);
+    d.enabled = outline(S::white, S::inputBorder);
+    d.focused = outline(S::inputFocused, S::inputFocusedBorder);
+    d.disabled = outline(S::inputDisabled, S::inputBorder);
+    d.error = outline(S::inputError, S::inputBorder);
+    d.focusedError = outline(S::inputFocusedError, S::inputFocusedBorder);
     return d;
 }
 
 DialogTheme VelmorantTheme::dialogTheme() const {
     const TextTheme text = textTheme();
     DialogTheme d;
-    d.background = QColor::fromRgba(0xFF1B1F2Bu);
-    d.borderColor = QColor::fromRgba(0x2E00E5FFu);
-    d.iconColor = QColor::fromRgba(0xFFFFFFFFu);
+    d.background = color(UiStyle::dialogBackground);
+    d.elevation = UiStyle::dialogElevation;
+    d.cornerRadius = UiStyle::dialogRadius;
+    d.borderColor = color(UiStyle::faintCyanBorder);
+    d.borderWidth = UiStyle::dialogBorderWidth;
+    d.iconColor = color(UiStyle::iconColor);
     d.titleStyle = text.titleSmall;
     d.contentStyle = text.bodySmall;
+    d.actionsPadding = UiStyle::dialogActionsPadding;
     return d;
 }
 
@@ -121,5 +145,5 @@ QList<QColor> VelmorantTheme::backgroundStops() const {
 }
 
 PageBody* VelmorantTheme::getBody(QWidget* content) const {
-    return new PageBody(backgroundStops(), bodyMargin, content);
+    return new PageBody(backgroundStops(), UiStyle::bodyMargin, content);
 }

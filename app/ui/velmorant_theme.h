@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme_types.h"
+#include "ui_style.h"
 
 #include <QColor>
 #include <QList>
@@ -9,27 +10,19 @@ class PageBody;
 class QWidget;
 
 // The program's palette and everything built from it: colour scheme, text roles, input look,
-// dialog look and the screen background. An immutable value; build a new one where needed.
+// dialog look and the screen background, all assembled from the values in UiStyle. An immutable
+// value; build a new one where needed.
 class VelmorantTheme {
 public:
     VelmorantTheme();
 
-    const QColor backgroundShade1 = QColor::fromRgba(0xFF222222u);
-    const QColor backgroundShade2 = QColor::fromRgba(0xFF212121u);
-    const QColor backgroundShade3 = QColor::fromRgba(0xFF121212u);
-    const QColor backgroundShade4 = QColor::fromRgba(0xFF111111u);
+    const QColor backgroundShade1 = QColor::fromRgba(UiStyle::backgroundShades[0]);
+    const QColor backgroundShade2 = QColor::fromRgba(UiStyle::backgroundShades[1]);
+    const QColor backgroundShade3 = QColor::fromRgba(UiStyle::backgroundShades[2]);
+    const QColor backgroundShade4 = QColor::fromRgba(UiStyle::backgroundShades[3]);
     const Swatch blackSwatch;
     const QList<QColor> accentPalette;
     const Swatch cyanSwatch;
-
-    // The application shell's look beyond the palette.
-    static constexpr QRgb canvasColor = 0xFF000000;
-    static constexpr QRgb iconColor = 0xFFFFFFFF;
-    static constexpr QRgb focusColor = 0xFF00BCD4;
-    static constexpr QRgb progressIndicatorColor = 0xFF00E5FF;
-    static constexpr QRgb progressTrackColor = 0xFF252C3D;
-    static constexpr QRgb notificationBarBackground = 0xFF000000;
-    static constexpr int bodyMargin = 10;
 
     ColorScheme colorScheme() const;
     TextTheme textTheme() const;

@@ -50,15 +50,6 @@ QString partName(const QString& relative) {
            QStringLiteral(".part");
 }
 
-// Over plain http only the manifest's digest can tell a file from a forged one.
-void checkTransport(const FileEntry& entry) {
-    if (QUrl(qs(entry.url)).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
-        !entry.sha256) {
-        throw AppException("Şifrelenmemiş http adresi SHA-256 özeti olmadan kabul edilmez: " +
-                           entry.name + " (" + entry.url + ")");
-    }
-}
-
 } // namespace
 
 QString UpdaterOptions::defaultManifestUrl() {
@@ -152,7 +143,6 @@ QCoro::Task<bool> Updater::updateEntry(const FileEntry& entry, std::size_t index
                                        InstalledFiles& installed, Downloader& downloader) {
     checkEntryPath(entry, platformNameRules());
     checkEntryUrl(entry);
-    checkTransport(entry);
     const QString name = qs(entry.name);
     const QString relative = relativePath(entry);
     workDir.ensureFolder(qs(entry.path));
@@ -233,16 +223,15 @@ QCoro::Task<std::vector<FileEntry>> Updater::fetchFileList(const QString& os) {
             throw AppException("Sunucu yapılandırma için " + std::to_string(response.statusCode) +
                                " yanıtı döndürdü.");
         }
-        manifestText = decodeManifestBody(response.body, response.contentType).toStdString();
+        manifestText = decodeManifestBodyUtf8(response.body, response.contentType);
     }
-    RootContext root = readManifest(manifestText);
+    std::optional<std::vector<FileEntry>> files =
+        readManifestFor(manifestText, os.toStdString(), platformNameRules());
     std::string().swap(manifestText);
     releaseFreedMemory();
-    for (OsFiles& entry : root.osFileList) {
-        if (qs(entry.os) == os)
-            co_return std::move(entry.fileList);
-    }
-    throw AppException(os.toStdString() + " için yapılandırma bulunamadı.");
+    if (!files)
+        throw AppException(os.toStdString() + " için yapılandırma bulunamadı.");
+    co_return std::move(*files);
 }
 
 HttpClient Updater::newHttpClient() const {

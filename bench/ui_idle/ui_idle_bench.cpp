@@ -7,7 +7,8 @@
 #include "animated_logo.h"
 #include "home_screen.h"
 #include "my_app.h"
-#include "update_run.h"
+#include "update_run_handle.h"
+#include "update_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,23 +30,17 @@ double cpuSeconds() {
 }
 
 // An update run that reports one download in progress and then waits.
-class StillRun : public UpdateRun {
-public:
-    explicit StillRun(UpdateScreen& screen)
-        : m_screen(screen) {}
-    QCoro::Task<> start() override {
-        setStatus(QStringLiteral("İndiriliyor: core.dat"), 0.5);
-        m_screen.setFileProgress(0.45);
-        co_return;
-    }
-    void setStatus(const QString& text, double progress) override {
-        m_screen.showStatus(text, progress);
-    }
-    void closeLog() override {}
+QCoro::Task<> reportOneDownload(UpdateScreen& screen) {
+    screen.showStatus(QStringLiteral("İndiriliyor: core.dat"), 0.5);
+    screen.setFileProgress(0.45);
+    co_return;
+}
 
-private:
-    UpdateScreen& m_screen;
-};
+UpdateRunHandle stillRun(UpdateScreen& screen) {
+    return {[&screen] { return reportOneDownload(screen); },
+            [] {
+            }};
+}
 
 class FrameCounter : public QObject {
 public:
@@ -66,10 +61,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<QWidget> window;
     FrameCounter counter;
     if (animated) {
-        auto root =
-            std::make_unique<MyApp>([](HomeScreenState& state) -> std::unique_ptr<UpdateRun> {
-                return std::make_unique<StillRun>(state);
-            });
+        auto root = std::make_unique<MyApp>(stillRun);
         root->homeScreen()->logo()->installEventFilter(&counter);
         window = std::move(root);
     } else {

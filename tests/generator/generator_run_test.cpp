@@ -25,23 +25,20 @@ const std::string kBox = "\n"
 // Runs the generator in its own release folder (the current directory during the run).
 class GeneratorRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_tree.root()));
     }
     void TearDown() override { QDir::setCurrent(m_previous); }
 
-    std::string run(const QStringList& arguments)
-    {
+    std::string run(const QStringList& arguments) {
         std::ostringstream out;
         EXPECT_EQ(runGenerator(arguments, out), 0);
         return out.str();
     }
 
     // The failure text, with the console output so far in `out`.
-    std::string failure(const QStringList& arguments, std::string& out)
-    {
+    std::string failure(const QStringList& arguments, std::string& out) {
         std::ostringstream stream;
         try {
             runGenerator(arguments, stream);
@@ -60,13 +57,19 @@ protected:
 };
 
 std::string entry(const std::string& name, long long size, const std::string& path,
-                  const std::string& url, const char* sha256, bool last)
-{
+                  const std::string& url, const char* sha256, bool last) {
     std::string text = "        {\n"
-                       "          \"name\": \"" + name + "\",\n"
-                       "          \"fileSize\": " + std::to_string(size) + ",\n"
-                       "          \"path\": \"" + path + "\",\n"
-                       "          \"url\": \"" + url + "\"";
+                       "          \"name\": \"" +
+                       name +
+                       "\",\n"
+                       "          \"fileSize\": " +
+                       std::to_string(size) +
+                       ",\n"
+                       "          \"path\": \"" +
+                       path +
+                       "\",\n"
+                       "          \"url\": \"" +
+                       url + "\"";
     if (sha256 != nullptr)
         text += std::string(",\n          \"sha256\": \"") + sha256 + "\"";
     return text + "\n        }" + (last ? "\n" : ",\n");
@@ -74,8 +77,7 @@ std::string entry(const std::string& name, long long size, const std::string& pa
 
 } // namespace
 
-TEST(GeneratorBox, LinesAreFortyEightCharacters)
-{
+TEST(GeneratorBox, LinesAreFortyEightCharacters) {
     std::istringstream lines(kBox);
     std::string line;
     int boxLines = 0;
@@ -88,8 +90,7 @@ TEST(GeneratorBox, LinesAreFortyEightCharacters)
     EXPECT_EQ(boxLines, 3);
 }
 
-TEST_F(GeneratorRun, ConsoleAndManifestAreByteExactAndSorted)
-{
+TEST_F(GeneratorRun, ConsoleAndManifestAreByteExactAndSorted) {
     m_tree.addFile("b.txt", "abc");
     m_tree.addFile("a/x.bin", "");
     m_tree.addFile("a.txt", kFox);
@@ -98,10 +99,11 @@ TEST_F(GeneratorRun, ConsoleAndManifestAreByteExactAndSorted)
     m_tree.addFile("a/debug.log", "noise");
     m_tree.addFile("files.json", "old");
 
-    const std::string out = run({"--ignore", " *.log ,", "--generate", "--base-url",
-                                 "https://h/app/", "--os", "linux", "--run", "setup.exe /S",
-                                 "--run", "b, c", "--ignore", "nothing, x\\y"});
-    EXPECT_EQ(out, kBox + "  Root dir : " + root() + "\n"
+    const std::string out =
+        run({"--ignore", " *.log ,", "--generate", "--base-url", "https://h/app/", "--os", "linux",
+             "--run", "setup.exe /S", "--run", "b, c", "--ignore", "nothing, x\\y"});
+    EXPECT_EQ(out, kBox + "  Root dir : " + root() +
+                       "\n"
                        "  OS label : linux\n"
                        "  Base URL : https://h/app\n"
                        "  Output   : files.json\n"
@@ -144,10 +146,10 @@ TEST_F(GeneratorRun, ConsoleAndManifestAreByteExactAndSorted)
     EXPECT_EQ(m_tree.read("files.json").toStdString(), manifest);
 }
 
-TEST_F(GeneratorRun, EmptyFolderGivesEmptyListAndDefaults)
-{
+TEST_F(GeneratorRun, EmptyFolderGivesEmptyListAndDefaults) {
     const std::string out = run({"-g"});
-    EXPECT_EQ(out, kBox + "  Root dir : " + root() + "\n"
+    EXPECT_EQ(out, kBox + "  Root dir : " + root() +
+                       "\n"
                        "  OS label : windows\n"
                        "  Base URL : " PELVORO_DOWNLOAD_BASE_URL "\n"
                        "  Output   : files.json\n"
@@ -159,18 +161,17 @@ TEST_F(GeneratorRun, EmptyFolderGivesEmptyListAndDefaults)
                        "  ✓ Written → files.json\n"
                        "\n");
     EXPECT_EQ(m_tree.read("files.json").toStdString(), "{\n"
-                                                        "  \"osFileList\": [\n"
-                                                        "    {\n"
-                                                        "      \"os\": \"windows\",\n"
-                                                        "      \"fileList\": [],\n"
-                                                        "      \"runCommands\": []\n"
-                                                        "    }\n"
-                                                        "  ]\n"
-                                                        "}");
+                                                       "  \"osFileList\": [\n"
+                                                       "    {\n"
+                                                       "      \"os\": \"windows\",\n"
+                                                       "      \"fileList\": [],\n"
+                                                       "      \"runCommands\": []\n"
+                                                       "    }\n"
+                                                       "  ]\n"
+                                                       "}");
 }
 
-TEST_F(GeneratorRun, EarlierManifestIsSkippedOnlyWhenOutputNamesIt)
-{
+TEST_F(GeneratorRun, EarlierManifestIsSkippedOnlyWhenOutputNamesIt) {
     m_tree.addFile("out/list.json", "old");
     std::string out = run({"-g", "--output", "out\\list.json", "--no-hash"});
     EXPECT_EQ(out.find("list.json  ("), std::string::npos) << out;
@@ -180,13 +181,14 @@ TEST_F(GeneratorRun, EarlierManifestIsSkippedOnlyWhenOutputNamesIt)
     m_tree.addFile("files.json", "old");
     out = run({"-g", "--output", "./files.json", "--no-hash"});
     EXPECT_NE(out.find("  ADD   files.json  (3 B)\n"), std::string::npos) << out;
-    EXPECT_NE(m_tree.read("files.json").toStdString().find("\"name\": \"files.json\",\n"
-                                                           "          \"fileSize\": 3,"),
+    EXPECT_NE(m_tree.read("files.json")
+                  .toStdString()
+                  .find("\"name\": \"files.json\",\n"
+                        "          \"fileSize\": 3,"),
               std::string::npos);
 }
 
-TEST_F(GeneratorRun, BackslashInANameIsASeparatorButTheFileIsStillRead)
-{
+TEST_F(GeneratorRun, BackslashInANameIsASeparatorButTheFileIsStillRead) {
     m_tree.addFile("a\\b/c.txt", "abc");
     m_tree.addFile("d\\e.txt", "");
     const std::string out = run({"-g", "--base-url", "u"});
@@ -201,8 +203,7 @@ TEST_F(GeneratorRun, BackslashInANameIsASeparatorButTheFileIsStillRead)
         << manifest;
 }
 
-TEST_F(GeneratorRun, NoHashLeavesOutTheDigest)
-{
+TEST_F(GeneratorRun, NoHashLeavesOutTheDigest) {
     m_tree.addFile("a.txt", "abc");
     run({"-g", "--no-hash"});
     const std::string manifest = m_tree.read("files.json").toStdString();
@@ -210,8 +211,7 @@ TEST_F(GeneratorRun, NoHashLeavesOutTheDigest)
     EXPECT_EQ(manifest.find("sha256"), std::string::npos) << manifest;
 }
 
-TEST_F(GeneratorRun, LargeFileIsHashedAcrossManyReads)
-{
+TEST_F(GeneratorRun, LargeFileIsHashedAcrossManyReads) {
     m_tree.addFile("big.bin", QByteArray(1000000, 'a'));
     const std::string out = run({"-g"});
     EXPECT_NE(out.find("  ADD   big.bin  (976.6 KB)\n"), std::string::npos) << out;
@@ -220,8 +220,7 @@ TEST_F(GeneratorRun, LargeFileIsHashedAcrossManyReads)
               std::string::npos);
 }
 
-TEST_F(GeneratorRun, OutputIntoMissingFoldersReplacesContent)
-{
+TEST_F(GeneratorRun, OutputIntoMissingFoldersReplacesContent) {
     m_tree.addFile("a.txt", "abc");
     run({"-g", "--output", "out/deep/files.json"});
     ASSERT_TRUE(m_tree.exists("out/deep/files.json"));
@@ -236,8 +235,7 @@ TEST_F(GeneratorRun, OutputIntoMissingFoldersReplacesContent)
               QStringList({"files.json"}));
 }
 
-TEST_F(GeneratorRun, SpecialFilesAreNotListedAndDoNotBlock)
-{
+TEST_F(GeneratorRun, SpecialFilesAreNotListedAndDoNotBlock) {
     m_tree.addFile("a.txt", "abc");
     // Reading a FIFO would wait for a writer forever.
     ASSERT_EQ(mkfifo((m_tree.root() + "/pipe").toLocal8Bit().constData(), 0600), 0);
@@ -246,8 +244,7 @@ TEST_F(GeneratorRun, SpecialFilesAreNotListedAndDoNotBlock)
     EXPECT_NE(out.find("  Scanned : 1 file(s)\n  Ignored : 0 file(s)\n"), std::string::npos);
 }
 
-TEST_F(GeneratorRun, FailuresNameThePathAndLeaveTheManifestUntouched)
-{
+TEST_F(GeneratorRun, FailuresNameThePathAndLeaveTheManifestUntouched) {
     m_tree.addFile("files.json", "earlier manifest");
     m_tree.addFile("a.txt", "abc");
     m_tree.addFolder("folder");
@@ -258,7 +255,9 @@ TEST_F(GeneratorRun, FailuresNameThePathAndLeaveTheManifestUntouched)
         const char* expected;
     } cases[] = {
         {"name not UTF-8", {"-g"}, "bad\xFFname.txt", "not valid UTF-8: \""},
-        {"output below a file", {"-g", "--output", "a.txt/files.json"}, "",
+        {"output below a file",
+         {"-g", "--output", "a.txt/files.json"},
+         "",
          "cannot create folder \""},
         {"output is a folder", {"-g", "--output", "folder"}, "", "cannot write \"folder\": "},
     };
@@ -282,10 +281,50 @@ TEST_F(GeneratorRun, FailuresNameThePathAndLeaveTheManifestUntouched)
               QStringList({"a.txt", "files.json"}));
 }
 
-TEST_F(GeneratorRun, HelpPrintsUsageAndWritesNothing)
-{
+TEST_F(GeneratorRun, HelpPrintsUsageAndWritesNothing) {
     const std::string out = run({"--generate", "--help"});
     EXPECT_EQ(out, generatorUsage());
     EXPECT_NE(out.find("--no-hash"), std::string::npos);
+    EXPECT_NE(out.find("\"updater.log\""), std::string::npos);
+    EXPECT_NE(out.find("\".updater\""), std::string::npos);
     EXPECT_FALSE(m_tree.exists("files.json"));
+}
+
+TEST_F(GeneratorRun, TheUpdaterOwnNamesAreLeftOut) {
+    for (const char* file : {"updater.log", ".updater/pelvoro2.part", ".updater/lock",
+                             "Updater.LOG", "logs/updater.log", "updater.log.1"})
+        m_tree.addFile(file, "x");
+    std::string out = run({"-g", "--no-hash"});
+    EXPECT_NE(out.find("  SKIP  .updater/lock\n"
+                       "  SKIP  .updater/pelvoro2.part\n"
+                       "  SKIP  Updater.LOG\n"
+                       "  ADD   logs/updater.log  (1 B)\n"
+                       "  SKIP  updater.log\n"
+                       "  ADD   updater.log.1  (1 B)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  Scanned : 2 file(s)\n  Ignored : 4 file(s)\n"), std::string::npos);
+    EXPECT_EQ(m_tree.read("files.json").indexOf("\"path\": \".updater\""), -1);
+
+    // Linux compares names exactly: there "Updater.LOG" is an ordinary file.
+    out = run({"-g", "--no-hash", "--os", "linux"});
+    EXPECT_NE(out.find("  ADD   Updater.LOG  (1 B)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  SKIP  updater.log\n"), std::string::npos) << out;
+}
+
+TEST_F(GeneratorRun, AControlCharacterInAPathStopsTheRun) {
+    m_tree.addFile("files.json", "earlier manifest");
+    m_tree.addFile("a.txt", "abc");
+    m_tree.addFolder("sub");
+    m_tree.addRawFile("sub/x\nINFO y\xc2\x85.txt", "x");
+    std::string out;
+    const std::string message = failure({"-g"}, out);
+    EXPECT_EQ(message, "file name holds a control character: \"" + root() +
+                           "/sub/x\\x0AINFO y\\xC2\\x85.txt\"");
+    EXPECT_EQ(out.find("Written"), std::string::npos);
+    EXPECT_EQ(m_tree.read("files.json"), "earlier manifest");
+
+    // Left out by a pattern, it is not listed and shown escaped.
+    out = run({"-g", "--ignore", "*INFO*"});
+    EXPECT_NE(out.find("  SKIP  sub/x\\x0AINFO y\\xC2\\x85.txt\n"), std::string::npos) << out;
 }

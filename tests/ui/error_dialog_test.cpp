@@ -1,5 +1,6 @@
 #include "dialog_text_button.h"
 #include "error_dialog.h"
+#include "glitch_status_text.h"
 #include "home_screen.h"
 #include "my_app.h"
 #include "recording_run.h"
@@ -32,7 +33,8 @@ TEST(ErrorDialog, ShowsOverTheDimmedScreenAndIgnoresEscapeAndOutsideClicks) {
     HomeScreenState& state = shown.app.homeScreen()->state();
     bool closed = false;
     QObject::connect(&state, &HomeScreenState::errorDialogClosed, [&] { closed = true; });
-    state.showErrorDialog(QStringLiteral("Exception: Manifest okunamadı."));
+    const QCoro::Task<> wait =
+        state.showErrorDialog(QStringLiteral("Exception: Manifest okunamadı."));
     ErrorDialog* dialog = shown.app.errorDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
@@ -57,6 +59,7 @@ TEST(ErrorDialog, ShowsOverTheDimmedScreenAndIgnoresEscapeAndOutsideClicks) {
     pump(50);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(closed);
+    EXPECT_FALSE(wait.isReady());
     EXPECT_EQ(shown.app.errorDialog(), dialog);
     EXPECT_TRUE(dialog->exitButton()->hasFocus()); // Tab finds nothing else to focus
 }
@@ -66,7 +69,7 @@ TEST(ErrorDialog, LongTextScrollsWhileTitleAndButtonStayInView) {
     QString text;
     for (int i = 0; i < 200; ++i)
         text += QStringLiteral("Satır %1: bağlantı kurulamadı, sunucu yanıt vermedi.\n").arg(i);
-    shown.app.homeScreen()->state().showErrorDialog(text);
+    const QCoro::Task<> wait = shown.app.homeScreen()->state().showErrorDialog(text);
     ErrorDialog* dialog = shown.app.errorDialog();
     ASSERT_NE(dialog, nullptr);
     pump(20);
@@ -80,21 +83,27 @@ TEST(ErrorDialog, LongTextScrollsWhileTitleAndButtonStayInView) {
 
 TEST(ErrorDialog, ExitButtonEndsTheEventLoopWithCodeOne) {
     ShownApp shown;
-    shown.app.homeScreen()->state().showErrorDialog(QStringLiteral("Error"));
+    const QCoro::Task<> wait =
+        shown.app.homeScreen()->state().showErrorDialog(QStringLiteral("Error"));
     ErrorDialog* dialog = shown.app.errorDialog();
     ASSERT_NE(dialog, nullptr);
     // A fallback so that a broken button cannot hang the test.
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     QTimer::singleShot(50, [dialog] { QTest::keyClick(dialog->exitButton(), Qt::Key_Space); });
     EXPECT_EQ(QApplication::exec(), 1);
+    // The dialog is closed, and the run's wait for it ends (resumed from the event loop).
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return wait.isReady(); }, 1000));
 
     // The pointer works the same way.
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     ShownApp again;
-    again.app.homeScreen()->state().showErrorDialog(QStringLiteral("Error"));
+    const QCoro::Task<> againWait =
+        again.app.homeScreen()->state().showErrorDialog(QStringLiteral("Error"));
     DialogTextButton* button = again.app.errorDialog()->exitButton();
     QTimer::singleShot(50, [button] { QTest::mouseClick(button, Qt::LeftButton); });
     EXPECT_EQ(QApplication::exec(), 1);
+    EXPECT_TRUE(waitUntil([&] { return againWait.isReady(); }, 1000));
 }
 
 TEST(ErrorDialog, StartupFailureIsShownAndNoRunStarts) {
@@ -102,8 +111,10 @@ TEST(ErrorDialog, StartupFailureIsShownAndNoRunStarts) {
     ErrorDialog* dialog = shown.app.errorDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->text(), QStringLiteral("Güvenilen sertifikalar yüklenemedi: eksik dosya"));
-    shown.app.homeScreen()->state().frameDrawn();
+    shown.app.homeScreen()->animations().frameDrawn();
     pump(1600);
     EXPECT_EQ(shown.record.starts, 0);
     EXPECT_TRUE(shown.app.homeScreen()->state().statusText().startsWith(QStringLiteral("Error: ")));
+    EXPECT_EQ(shown.app.homeScreen()->statusLine()->text(),
+              QStringLiteral("Error: Güvenilen sertifikalar yüklenemedi: eksik dosya"));
 }

@@ -1,5 +1,6 @@
 #include "glitch_frame.h"
-#include "home_screen_state.h"
+#include "glitch_status_text.h"
+#include "home_screen.h"
 #include "ui_style.h"
 #include "ui_test_support.h"
 
@@ -68,17 +69,17 @@ TEST(Glitch, SpacesDrawNoRandomNumbersAndSeedsRepeat) {
 }
 
 TEST(Glitch, RunShowsFiveFramesThenTheTextFrom252Ms) {
-    HomeScreenState state;
-    state.seedRandom(42);
+    HomeScreenAnimations animations(HomeScreenState().statusText()); // "Başlatılıyor..."
+    animations.seedRandom(42);
     const QString target = QStringLiteral("İşletim sistemi algılanıyor...");
     QList<QPair<qint64, QString>> shown;
     QElapsedTimer clock;
-    QObject::connect(&state, &HomeScreenState::changed, [&] {
-        shown.append({clock.elapsed(), state.statusText()});
+    QObject::connect(&animations, &HomeScreenAnimations::changed, [&] {
+        shown.append({clock.elapsed(), animations.statusText()});
     });
     clock.start();
-    state.runGlitch(target);
-    EXPECT_EQ(state.statusText(), QStringLiteral("Başlatılıyor...")); // nothing before 42 ms
+    animations.runGlitch(target);
+    EXPECT_EQ(animations.statusText(), QStringLiteral("Başlatılıyor...")); // nothing before 42 ms
     ASSERT_TRUE(waitUntil([&] { return shown.size() == 7; }, 2000));
     pump(100);
     ASSERT_EQ(shown.size(), 7); // six frames, then the text itself at once
@@ -92,51 +93,63 @@ TEST(Glitch, RunShowsFiveFramesThenTheTextFrom252Ms) {
 }
 
 TEST(Glitch, OverlappingRunsEndWithTheLatestText) {
-    HomeScreenState state;
-    state.seedRandom(3);
+    HomeScreen screen;
+    screen.animations().seedRandom(3);
+    HomeScreenState& state = screen.state();
     state.showStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.1);
     pump(100);
     state.showStatus(QStringLiteral("Dosyalar kontrol ediliyor"), 0.2);
     EXPECT_DOUBLE_EQ(state.progress(), 0.2);
+    EXPECT_EQ(screen.animations().glitchRunsPlaying(), 2u);
     pump(300); // both runs are over 352 ms after the first call
-    EXPECT_EQ(state.statusText(), QStringLiteral("Dosyalar kontrol ediliyor"));
+    EXPECT_EQ(screen.animations().statusText(), QStringLiteral("Dosyalar kontrol ediliyor"));
+    EXPECT_EQ(screen.statusLine()->text(), QStringLiteral("Dosyalar kontrol ediliyor"));
 }
 
 TEST(Glitch, ManyStaggeredRunsEachPlayAllTheirFramesAndTheLastTextStays) {
-    HomeScreenState state;
-    state.seedRandom(11);
+    HomeScreenAnimations animations{QString()};
+    animations.seedRandom(11);
     int changes = 0;
-    QObject::connect(&state, &HomeScreenState::changed, [&] { ++changes; });
+    QObject::connect(&animations, &HomeScreenAnimations::changed, [&] { ++changes; });
     const int batches = 4;
     const int perBatch = 500;
     QString last;
     for (int b = 0; b < batches; ++b) {
         for (int i = 0; i < perBatch; ++i) {
             last = QStringLiteral("✓ dosya%1.dat güncel.").arg(b * perBatch + i);
-            state.runGlitch(last);
+            animations.runGlitch(last);
         }
         pump(10 + 7 * b); // batches fall due between each other's steps
     }
-    EXPECT_EQ(state.glitchRunsPlaying(), std::size_t(batches * perBatch));
-    ASSERT_TRUE(waitUntil([&] { return state.glitchRunsPlaying() == 0; }, 3000));
+    EXPECT_EQ(animations.glitchRunsPlaying(), std::size_t(batches * perBatch));
+    ASSERT_TRUE(waitUntil([&] { return animations.glitchRunsPlaying() == 0; }, 3000));
     pump(60);
     EXPECT_EQ(changes, batches * perBatch * (UiStyle::glitchSteps + 1));
-    EXPECT_EQ(state.statusText(), last);
+    EXPECT_EQ(animations.statusText(), last);
 }
 
 TEST(Glitch, RemovedScreenStopsRunsAndIgnoresStatus) {
     HomeScreenState state;
+    HomeScreenAnimations animations(state.statusText());
+    QObject::connect(&state, &HomeScreenState::statusReported, &animations,
+                     &HomeScreenAnimations::runGlitch);
     state.showStatus(QStringLiteral("Birinci"), 0.3);
     pump(60);
+    EXPECT_EQ(animations.glitchRunsPlaying(), 1u);
     state.remove();
-    const QString frozen = state.statusText();
+    animations.stop();
+    EXPECT_EQ(animations.glitchRunsPlaying(), 0u);
+    const QString frozen = animations.statusText();
     pump(300);
-    EXPECT_EQ(state.statusText(), frozen);
+    EXPECT_EQ(animations.statusText(), frozen);
     state.showStatus(QStringLiteral("İkinci"), 0.9);
     state.setFileProgress(0.5);
     state.setLogPath(QStringLiteral("/tmp/x/updater.log"));
+    animations.runGlitch(QStringLiteral("Üçüncü"));
+    EXPECT_EQ(animations.glitchRunsPlaying(), 0u);
     pump(300);
-    EXPECT_EQ(state.statusText(), frozen);
+    EXPECT_EQ(animations.statusText(), frozen);
+    EXPECT_EQ(state.statusText(), QStringLiteral("Birinci"));
     EXPECT_DOUBLE_EQ(state.progress(), 0.3);
     EXPECT_DOUBLE_EQ(state.fileProgress(), 0.0);
     EXPECT_TRUE(state.logPath().isEmpty());

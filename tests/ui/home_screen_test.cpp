@@ -11,6 +11,7 @@
 #include "url_strip.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QScrollArea>
 #include <QUrl>
 
@@ -63,42 +64,43 @@ TEST(HomeScreen, OpensWithItsStartingValues) {
 }
 
 TEST(HomeScreen, DriversHaveTheirDurationsAndCurves) {
-    HomeScreenState state;
-    state.mount();
-    EXPECT_EQ(state.logoFadeCtrl()->duration(), 1200);
-    EXPECT_EQ(state.logoPulseCtrl()->duration(), 2000);
-    EXPECT_EQ(state.logoGlowCtrl()->duration(), 1900);
-    EXPECT_EQ(state.scanCtrl()->duration(), 2400);
-    EXPECT_EQ(state.progressShimmerCtrl()->duration(), 1600);
-    for (AnimationDriver* d : {state.logoPulseCtrl(), state.logoGlowCtrl(), state.scanCtrl(),
-                               state.progressShimmerCtrl(), state.logoFadeCtrl()})
+    HomeScreenAnimations animations{QString()};
+    animations.start();
+    EXPECT_EQ(animations.logoFadeCtrl()->duration(), 1200);
+    EXPECT_EQ(animations.logoPulseCtrl()->duration(), 2000);
+    EXPECT_EQ(animations.logoGlowCtrl()->duration(), 1900);
+    EXPECT_EQ(animations.scanCtrl()->duration(), 2400);
+    EXPECT_EQ(animations.progressShimmerCtrl()->duration(), 1600);
+    for (AnimationDriver* d :
+         {animations.logoPulseCtrl(), animations.logoGlowCtrl(), animations.scanCtrl(),
+          animations.progressShimmerCtrl(), animations.logoFadeCtrl()})
         EXPECT_TRUE(d->isRunning());
 
     // Values mapped through the curves onto their ranges.
-    AnimationDriver* fade = state.logoFadeCtrl();
+    AnimationDriver* fade = animations.logoFadeCtrl();
     fade->stop();
     fade->setValue(0.0);
-    EXPECT_DOUBLE_EQ(state.logoOpacity(), 0.0);
-    EXPECT_NEAR(state.logoScale(), 0.78, 1e-9);
+    EXPECT_DOUBLE_EQ(animations.logoOpacity(), 0.0);
+    EXPECT_NEAR(animations.logoScale(), 0.78, 1e-9);
     double peak = 0.0;
     for (int i = 1; i < 100; ++i) {
         fade->setValue(i / 100.0);
-        peak = std::max(peak, state.logoScale());
+        peak = std::max(peak, animations.logoScale());
     }
     EXPECT_GT(peak, 1.0); // the zoom overshoots before settling
     fade->setValue(1.0);
-    EXPECT_NEAR(state.logoScale(), 1.0, 1e-6);
-    EXPECT_NEAR(state.logoOpacity(), 1.0, 1e-6);
+    EXPECT_NEAR(animations.logoScale(), 1.0, 1e-6);
+    EXPECT_NEAR(animations.logoOpacity(), 1.0, 1e-6);
 
-    state.logoGlowCtrl()->stop();
-    state.logoGlowCtrl()->setValue(0.0);
-    EXPECT_NEAR(state.logoGlow(), 0.3, 1e-9);
-    state.scanCtrl()->stop();
-    state.scanCtrl()->setValue(0.5);
-    EXPECT_NEAR(state.scanLine(), 0.0, 1e-6);
-    state.logoPulseCtrl()->stop();
-    state.logoPulseCtrl()->setValue(1.0);
-    EXPECT_NEAR(state.logoPulse(), 1.04, 1e-6);
+    animations.logoGlowCtrl()->stop();
+    animations.logoGlowCtrl()->setValue(0.0);
+    EXPECT_NEAR(animations.logoGlow(), 0.3, 1e-9);
+    animations.scanCtrl()->stop();
+    animations.scanCtrl()->setValue(0.5);
+    EXPECT_NEAR(animations.scanLine(), 0.0, 1e-6);
+    animations.logoPulseCtrl()->stop();
+    animations.logoPulseCtrl()->setValue(1.0);
+    EXPECT_NEAR(animations.logoPulse(), 1.04, 1e-6);
 }
 
 TEST(HomeScreen, PulseRunsForwardThenBackward) {
@@ -115,14 +117,31 @@ TEST(HomeScreen, PulseRunsForwardThenBackward) {
     EXPECT_GT(values.back(), 0.0);
 }
 
+namespace {
+// The state and the animations, connected as the view connects them.
+struct StateAndAnimations {
+    explicit StateAndAnimations(UpdateRunFactory makeRun = {})
+        : state(std::move(makeRun))
+        , animations(state.statusText()) {
+        QObject::connect(&state, &HomeScreenState::statusReported, &animations,
+                         &HomeScreenAnimations::runGlitch);
+        QObject::connect(&animations, &HomeScreenAnimations::fadeInShown, &state,
+                         &HomeScreenState::startUpdateProcess);
+    }
+    HomeScreenState state;
+    HomeScreenAnimations animations;
+};
+} // namespace
+
 TEST(HomeScreen, UpdateRunStartsOnlyAfterFadeInAndOneMoreFrame) {
     QElapsedTimer clock;
     RunRecord record;
     clock.start();
-    HomeScreenState state(RecordingRun::factory(record, clock));
-    state.mount();
+    StateAndAnimations screen(RecordingRun::factory(record, clock));
+    HomeScreenAnimations& animations = screen.animations;
+    animations.start();
     qint64 fadeEnded = -1;
-    QObject::connect(state.logoFadeCtrl(), &AnimationDriver::finished,
+    QObject::connect(animations.logoFadeCtrl(), &AnimationDriver::finished,
                      [&] { fadeEnded = clock.elapsed(); });
     // No view draws frames: the fade ends, but the run waits for a frame.
     ASSERT_TRUE(waitUntil([&] { return fadeEnded >= 0; }, 3000));
@@ -131,14 +150,17 @@ TEST(HomeScreen, UpdateRunStartsOnlyAfterFadeInAndOneMoreFrame) {
     EXPECT_GE(fadeEnded, 1150);
     pump(400);
     EXPECT_EQ(record.starts, 0);
-    ASSERT_NE(state.logoTimer(), nullptr);
-    EXPECT_EQ(state.logoTimer()->interval(), 4000);
+    ASSERT_NE(animations.logoTimer(), nullptr);
+    EXPECT_EQ(animations.logoTimer()->interval(), 4000);
 
-    state.frameDrawn();
+    animations.frameDrawn();
     EXPECT_EQ(record.starts, 0); // right after the frame, not inside it
     ASSERT_TRUE(waitUntil([&] { return record.starts == 1; }, 1000));
-    state.frameDrawn();
+    EXPECT_TRUE(screen.state.runStarted());
+    animations.frameDrawn();
     pump(50);
+    EXPECT_EQ(record.starts, 1);
+    screen.state.startUpdateProcess(); // the run starts once only
     EXPECT_EQ(record.starts, 1);
 }
 
@@ -150,7 +172,7 @@ TEST(HomeScreen, ShownScreenStartsTheRunAfterTheFadeIn) {
     screen.resize(1280, 720);
     screen.show();
     qint64 fadeEnded = -1;
-    QObject::connect(screen.state().logoFadeCtrl(), &AnimationDriver::finished,
+    QObject::connect(screen.animations().logoFadeCtrl(), &AnimationDriver::finished,
                      [&] { fadeEnded = clock.elapsed(); });
     pump(1000);
     EXPECT_EQ(record.starts, 0);
@@ -158,9 +180,9 @@ TEST(HomeScreen, ShownScreenStartsTheRunAfterTheFadeIn) {
     EXPECT_GE(fadeEnded, 1150);
     EXPECT_GE(record.startedAt, fadeEnded);
 
-    // The run reports through setStatus: logged, then shown through a glitch.
-    screen.state().setStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.29);
-    EXPECT_EQ(record.logged, QStringList{QStringLiteral("Yapılandırma alınıyor...")});
+    // The run reports to the state through its port; the screen shows it through a glitch.
+    ASSERT_EQ(record.screen, &screen.state());
+    record.screen->showStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.29);
     ASSERT_TRUE(waitUntil(
         [&] { return screen.statusLine()->text() == QStringLiteral("Yapılandırma alınıyor..."); },
         1000));
@@ -172,35 +194,58 @@ TEST(HomeScreen, RemovalClosesTheLogStopsDriversAndTimer) {
     QElapsedTimer clock;
     RunRecord record;
     clock.start();
-    HomeScreenState state(RecordingRun::factory(record, clock));
-    state.mount();
-    ASSERT_TRUE(waitUntil([&] { return state.logoTimer() != nullptr; }, 3000));
-    state.frameDrawn();
+    StateAndAnimations screen(RecordingRun::factory(record, clock));
+    HomeScreenState& state = screen.state;
+    HomeScreenAnimations& animations = screen.animations;
+    animations.start();
+    ASSERT_TRUE(waitUntil([&] { return animations.logoTimer() != nullptr; }, 3000));
+    animations.frameDrawn();
     ASSERT_TRUE(waitUntil([&] { return record.starts == 1; }, 1000));
     state.remove();
+    animations.stop();
     EXPECT_EQ(record.closes, 1);
     EXPECT_FALSE(state.isMounted());
-    EXPECT_EQ(state.logoFadeCtrl(), nullptr);
-    EXPECT_EQ(state.progressShimmerCtrl(), nullptr);
-    EXPECT_EQ(state.logoTimer(), nullptr);
-    // Still logged after removal, never shown.
-    state.setStatus(QStringLiteral("Sonra"), 0.5);
-    EXPECT_EQ(record.logged.last(), QStringLiteral("Sonra"));
+    EXPECT_EQ(animations.logoFadeCtrl(), nullptr);
+    EXPECT_EQ(animations.progressShimmerCtrl(), nullptr);
+    EXPECT_EQ(animations.logoTimer(), nullptr);
+    // A status reported after removal is not shown.
+    ASSERT_EQ(record.screen, &state);
+    record.screen->showStatus(QStringLiteral("Sonra"), 0.5);
     EXPECT_DOUBLE_EQ(state.progress(), 0.0);
+    EXPECT_EQ(animations.glitchRunsPlaying(), 0u);
+    state.remove();
+    EXPECT_EQ(record.closes, 1);
+}
+
+TEST(HomeScreen, RemovedViewClosesTheLogAndReleasesItsDrivers) {
+    QElapsedTimer clock;
+    RunRecord record;
+    clock.start();
+    auto screen = std::make_unique<HomeScreen>(RecordingRun::factory(record, clock));
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return record.starts == 1; }, 3000));
+    const QPointer<AnimationDriver> pulse = screen->animations().logoPulseCtrl();
+    ASSERT_FALSE(pulse.isNull());
+    EXPECT_TRUE(pulse->isRunning());
+    screen.reset();
+    EXPECT_EQ(record.closes, 1);
+    EXPECT_TRUE(pulse.isNull());
 }
 
 TEST(HomeScreen, RemovedBeforeFadeEndsStartsNothing) {
     QElapsedTimer clock;
     RunRecord record;
     clock.start();
-    HomeScreenState state(RecordingRun::factory(record, clock));
-    state.mount();
+    StateAndAnimations screen(RecordingRun::factory(record, clock));
+    screen.animations.start();
     pump(300);
-    state.remove();
-    state.frameDrawn();
+    screen.state.remove();
+    screen.animations.stop();
+    screen.animations.frameDrawn();
     pump(1300);
     EXPECT_EQ(record.starts, 0);
-    EXPECT_EQ(state.logoTimer(), nullptr);
+    EXPECT_EQ(screen.animations.logoTimer(), nullptr);
 }
 
 TEST(HomeScreen, UpdatesInABurstReachTheScreenOncePerIntervalAndTheLastOneStays) {
@@ -280,7 +325,7 @@ TEST(HomeScreen, MissingLogoImageShowsTheFallbackInsideTheCard) {
     EXPECT_DOUBLE_EQ(shipped.entryOpacity(0), 1.0);
 
     for (AnimatedLogo* logo : {&missing, &shipped}) {
-        logo->resize(320 + 2 * AnimatedLogo::overflowX, 260 + 2 * AnimatedLogo::overflowY);
+        logo->resize(320 + 2 * UiStyle::logoOverflowX, 260 + 2 * UiStyle::logoOverflowY);
         logo->setValues(1.0, 1.0, 1.0, 1.0, -1.0);
     }
     const QImage a = renderWidget(missing);

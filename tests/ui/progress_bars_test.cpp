@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int barWidgetWidth = 480 + 2 * CyberProgressBar::overflowSide;
+constexpr int barWidgetWidth = 480 + 2 * UiStyle::barOverflowSide;
 
 QImage renderBar(double progress, double shimmer) {
     CyberProgressBar bar;

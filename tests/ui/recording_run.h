@@ -1,45 +1,36 @@
 #pragma once
 
-#include "home_screen_state.h"
-#include "update_run.h"
+#include "update_run_handle.h"
+#include "update_screen.h"
 
 #include <QElapsedTimer>
-#include <QStringList>
 
-// An update run that only records what the screen asks of it.
+// What the screen asked of a recording run, and the port it was given to report to.
 struct RunRecord {
     int starts = 0;
     qint64 startedAt = -1;
     int closes = 0;
-    QStringList logged;
+    UpdateScreen* screen = nullptr;
 };
 
-class RecordingRun : public UpdateRun {
+// An update run that only records: its start, the closing of its log, and the screen it reports
+// to. Tests report through `RunRecord::screen` as the engine would.
+class RecordingRun {
 public:
-    RecordingRun(HomeScreenState& screen, RunRecord& record, const QElapsedTimer& clock)
-        : m_screen(screen)
-        , m_record(record)
-        , m_clock(clock) {}
-
-    QCoro::Task<> start() override {
-        ++m_record.starts;
-        m_record.startedAt = m_clock.elapsed();
-        co_return;
-    }
-    void setStatus(const QString& text, double progress) override {
-        m_record.logged.append(text);
-        m_screen.showStatus(text, progress);
-    }
-    void closeLog() override { ++m_record.closes; }
-
-    static HomeScreenState::RunFactory factory(RunRecord& record, const QElapsedTimer& clock) {
-        return [&record, &clock](HomeScreenState& state) {
-            return std::make_unique<RecordingRun>(state, record, clock);
+    static UpdateRunFactory factory(RunRecord& record, const QElapsedTimer& clock) {
+        return [&record, &clock](UpdateScreen& screen) {
+            record.screen = &screen;
+            return UpdateRunHandle{[&record, &clock] { return start(record, clock); },
+                                   [&record] {
+                                       ++record.closes;
+                                   }};
         };
     }
 
 private:
-    HomeScreenState& m_screen;
-    RunRecord& m_record;
-    const QElapsedTimer& m_clock;
+    static QCoro::Task<> start(RunRecord& record, const QElapsedTimer& clock) {
+        ++record.starts;
+        record.startedAt = clock.elapsed();
+        co_return;
+    }
 };

@@ -2,15 +2,13 @@
 
 namespace {
 
-bool isSingleQuote(char16_t c)
-{
+bool isSingleQuote(char16_t c) {
     return c == u'\'' || c == u'\u2018' || c == u'\u2019' || c == u'\u201A' || c == u'\u201B';
 }
 
 } // namespace
 
-std::u16string powerShellLiteral(const std::u16string& value)
-{
+std::u16string powerShellLiteral(const std::u16string& value) {
     std::u16string literal;
     literal.reserve(value.size() + 2);
     literal += u'\'';
@@ -23,8 +21,8 @@ std::u16string powerShellLiteral(const std::u16string& value)
     return literal;
 }
 
-std::u16string expandArchiveCommand(const std::u16string& archive, const std::u16string& destination)
-{
+std::u16string expandArchiveCommand(const std::u16string& archive,
+                                    const std::u16string& destination) {
     return u"$ErrorActionPreference = 'Stop'; Expand-Archive -LiteralPath " +
            powerShellLiteral(archive) + u" -DestinationPath " + powerShellLiteral(destination) +
            u" -Force";

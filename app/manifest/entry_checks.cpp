@@ -1,6 +1,8 @@
 #include "entry_checks.h"
 
 #include "app_exception.h"
+#include "control_characters.h"
+#include "engine_names.h"
 
 #include <QString>
 #include <QUrl>
@@ -26,12 +28,12 @@ bool isWindowsDeviceName(const QString& component) {
         base == QLatin1String("AUX") || base == QLatin1String("NUL") ||
         base == QLatin1String("CONIN$") || base == QLatin1String("CONOUT$"))
         return true;
-    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) ||
-                              base.startsWith(QLatin1String("LPT"))))
+    if (base.size() != 4 ||
+        !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
         return false;
     const QChar digit = base[3];
-    return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) ||
-           digit == QChar(0x00B9) || digit == QChar(0x00B2) || digit == QChar(0x00B3);
+    return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) || digit == QChar(0x00B9) ||
+           digit == QChar(0x00B2) || digit == QChar(0x00B3);
 }
 
 // Why `relative` (the entry's folder and name joined by "/") would leave the work directory, or
@@ -39,6 +41,8 @@ bool isWindowsDeviceName(const QString& component) {
 const char* pathProblem(const QString& relative, NameRules rules) {
     if (relative.contains(QChar(0)))
         return "NUL karakteri içeriyor";
+    if (firstControlCharacter(relative.toStdString()))
+        return "denetim karakteri içeriyor";
     if (relative.startsWith(QLatin1String("//")) || relative.startsWith(QLatin1String("\\\\")))
         return "UNC yolu";
     if (relative.startsWith(QLatin1Char('/')) || relative.startsWith(QLatin1Char('\\')))
@@ -70,13 +74,18 @@ const char* pathProblem(const QString& relative, NameRules rules) {
 } // namespace
 
 void checkEntryPath(const FileEntry& entry, NameRules rules) {
-    const QString path = QString::fromStdString(entry.path);
-    const QString name = QString::fromStdString(entry.name);
-    const QString relative = path.isEmpty() ? name : path + QLatin1Char('/') + name;
-    if (const char* problem = pathProblem(relative, rules)) {
-        throw AppException("Güvenli olmayan dosya yolu reddedildi: " + entry.name + " (path: \"" +
-                           entry.path + "\", " + problem +
+    const std::string relative = entry.path.empty() ? entry.name : entry.path + "/" + entry.name;
+    // The texts reach the log: a control character in them must not start a line of its own.
+    const std::string shown = escapeControlCharacters(entry.name) + " (path: \"" +
+                              escapeControlCharacters(entry.path) + "\"";
+    if (const char* problem = pathProblem(QString::fromStdString(relative), rules)) {
+        throw AppException("Güvenli olmayan dosya yolu reddedildi: " + shown + ", " + problem +
                            "). Dosyalar çalışma klasörünün dışına yazılamaz.");
+    }
+    if (isEngineOwnPath(relative, rules)) {
+        throw AppException("Güncelleyiciye ayrılmış ad reddedildi: " + shown +
+                           "). Oturum günlüğü (" + sessionLogName + ") ve " + engineFolderName +
+                           " klasörü güncelleyicinin kendi dosyalarıdır.");
     }
 }
 
@@ -87,5 +96,10 @@ void checkEntryUrl(const FileEntry& entry) {
         (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
         throw AppException("Geçersiz indirme adresi reddedildi: " + entry.name + " (" + entry.url +
                            "). Yalnızca http ve https adresleri indirilir.");
+    }
+    // Over plain http only the manifest's digest can tell the file from a forged one.
+    if (scheme == QLatin1String("http") && !entry.sha256) {
+        throw AppException("Şifrelenmemiş http adresi SHA-256 özeti olmadan kabul edilmez: " +
+                           entry.name + " (" + entry.url + ")");
     }
 }

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CleanFolderName, Table)
-{
+TEST(CleanFolderName, Table) {
     struct Row {
         std::u16string in, out;
     };
@@ -12,7 +11,7 @@ TEST(CleanFolderName, Table)
         {u"Pelvoro - Dervo ERP", u"Pelvoro - Dervo ERP"},
         {u"a<b>c:d\"e/f\\g|h?i*j", u"a_b_c_d_e_f_g_h_i_j"},
         {u"Ürün...", u"Ürün"},
-        {u"Ürün. . \t", u"Ürün. "},   // white space first, then the dots, once each
+        {u"Ürün. . \t", u"Ürün. "}, // white space first, then the dots, once each
         {u"  ", u""},
         {u"...", u""},
         {std::u16string(300, u'x'), std::u16string(255, u'x')},
@@ -21,8 +20,7 @@ TEST(CleanFolderName, Table)
         EXPECT_EQ(cleanFolderName(r.in), r.out);
 }
 
-TEST(PowerShellCommand, PathsAreSingleQuotedLiterals)
-{
+TEST(PowerShellCommand, PathsAreSingleQuotedLiterals) {
     EXPECT_EQ(expandArchiveCommand(u"C:\\w\\a.zip", u"C:\\w"),
               u"$ErrorActionPreference = 'Stop'; Expand-Archive -LiteralPath 'C:\\w\\a.zip' "
               u"-DestinationPath 'C:\\w' -Force");
@@ -31,7 +29,8 @@ TEST(PowerShellCommand, PathsAreSingleQuotedLiterals)
     } rows[] = {
         {u"it's", u"'it''s'"},
         {u"$(calc)`n;[x]*?", u"'$(calc)`n;[x]*?'"},
-        {u"\u2018a\u2019b\u201Ac\u201Bd", u"'\u2018\u2018a\u2019\u2019b\u201A\u201Ac\u201B\u201Bd'"},
+        {u"\u2018a\u2019b\u201Ac\u201Bd",
+         u"'\u2018\u2018a\u2019\u2019b\u201A\u201Ac\u201B\u201Bd'"},
         {u"", u"''"},
     };
     for (const auto& r : rows)

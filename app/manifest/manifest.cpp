@@ -1,107 +1,97 @@
 #include "manifest.h"
 
 #include "app_exception.h"
+#include "manifest_values.h"
 
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
+using namespace manifest_values;
 
 namespace {
 
-const std::string kInvalid = "Geçersiz yapılandırma: ";
-
-[[noreturn]] void fail(const std::string& where, const std::string& problem)
-{
-    throw AppException(kInvalid + where + " " + problem);
+[[noreturn]] void fail(const std::string& where, std::string_view problem) {
+    throw AppException(message(where, problem));
 }
 
 // The member `key` of `object`, which must be present and not null.
-const json& member(const json& object, const char* key, const std::string& where)
-{
+const json& member(const json& object, const char* key, const std::string& where) {
     const auto it = object.find(key);
-    const std::string name = where + "." + key;
     if (it == object.end())
-        fail(name, "alanı eksik.");
+        fail(where + "." + key, kMissing);
     if (it->is_null())
-        fail(name, "alanı boş (null).");
+        fail(where + "." + key, kNull);
     return *it;
 }
 
-std::string stringMember(const json& object, const char* key, const std::string& where)
-{
+std::string stringMember(const json& object, const char* key, const std::string& where) {
     const json& value = member(object, key, where);
     if (!value.is_string())
-        fail(where + "." + key, "alanı metin olmalı.");
+        fail(where + "." + key, kNotText);
     return value.get<std::string>();
 }
 
-const json& arrayMember(const json& object, const char* key, const std::string& where)
-{
+// A "name", "path" or "url": text without control characters.
+std::string textMember(const json& object, const char* key, const std::string& where) {
+    std::string text = stringMember(object, key, where);
+    if (const std::optional<std::string> problem = textProblem(text))
+        fail(where + "." + key, *problem);
+    return text;
+}
+
+const json& arrayMember(const json& object, const char* key, const std::string& where) {
     const json& value = member(object, key, where);
     if (!value.is_array())
-        fail(where + "." + key, "alanı dizi olmalı.");
+        fail(where + "." + key, kNotArray);
     return value;
 }
 
-std::int64_t integerMember(const json& object, const char* key, const std::string& where)
-{
+std::int64_t integerMember(const json& object, const char* key, const std::string& where) {
     const json& value = member(object, key, where);
-    const std::string name = where + "." + key;
     if (value.is_number_integer() && !value.is_number_unsigned())
         return value.get<std::int64_t>();
     if (value.is_number_unsigned()) {
         const auto unsignedValue = value.get<std::uint64_t>();
         if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            fail(name, "alanı 64 bitlik tam sayı aralığının dışında.");
+            fail(where + "." + key, kOutOfRange);
         return static_cast<std::int64_t>(unsignedValue);
     }
-    fail(name, "alanı tam sayı olmalı.");
+    fail(where + "." + key, kNotInteger);
 }
 
-std::optional<std::string> optionalSha256(const json& object, const std::string& where)
-{
+std::optional<std::string> optionalSha256(const json& object, const std::string& where) {
     const auto it = object.find("sha256");
     if (it == object.end())
         return std::nullopt;
-    const std::string name = where + ".sha256";
     if (!it->is_string())
-        fail(name, "alanı metin olmalı.");
+        fail(where + ".sha256", kNotText);
     std::string digest = it->get<std::string>();
-    if (digest.size() != 64)
-        fail(name, "alanı 64 onaltılık rakam olmalı.");
-    for (char& c : digest) {
-        if (c >= 'A' && c <= 'F')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            fail(name, "alanı 64 onaltılık rakam olmalı.");
-    }
+    if (!normaliseDigest(digest))
+        fail(where + ".sha256", kNotDigest);
     return digest;
 }
 
-void requireObject(const json& value, const std::string& where)
-{
+void requireObject(const json& value, const std::string& where) {
     if (!value.is_object())
-        fail(where, "bir nesne olmalı.");
+        fail(where, kNotObject);
 }
 
 } // namespace
 
-FileEntry FileEntry::fromJson(const json& object, const std::string& where)
-{
+FileEntry FileEntry::fromJson(const json& object, const std::string& where) {
     requireObject(object, where);
     FileEntry entry;
-    entry.name = stringMember(object, "name", where);
+    entry.name = textMember(object, "name", where);
     entry.fileSize = integerMember(object, "fileSize", where);
-    entry.path = stringMember(object, "path", where);
-    entry.url = stringMember(object, "url", where);
+    entry.path = textMember(object, "path", where);
+    entry.url = textMember(object, "url", where);
     entry.sha256 = optionalSha256(object, where);
     return entry;
 }
 
-OsFiles OsFiles::fromJson(const json& object, const std::string& where)
-{
+OsFiles OsFiles::fromJson(const json& object, const std::string& where) {
     requireObject(object, where);
     OsFiles os;
     os.os = stringMember(object, "os", where);
@@ -113,40 +103,35 @@ OsFiles OsFiles::fromJson(const json& object, const std::string& where)
     return os;
 }
 
-RootContext RootContext::fromJson(const json& object)
-{
+RootContext RootContext::fromJson(const json& object) {
     requireObject(object, "belge");
     RootContext root;
     const json& list = arrayMember(object, "osFileList", "belge");
     root.osFileList.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
-        root.osFileList.push_back(
-            OsFiles::fromJson(list[i], "osFileList[" + std::to_string(i) + "]"));
+        root.osFileList.push_back(OsFiles::fromJson(list[i], osWhere(i)));
     return root;
 }
 
-RootContext readManifest(std::string_view text)
-{
+RootContext readManifest(std::string_view text) {
     json document;
     try {
         document = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& error) {
-        throw AppException(kInvalid + "JSON sözdizimi hatası (bayt " +
-                           std::to_string(error.byte) + ").");
+        throw AppException(syntaxMessage(error.byte));
     } catch (const json::exception&) {
         // A number too large for any numeric type (1e999) is reported as out_of_range.
-        throw AppException(kInvalid + "JSON sayısı sınırların dışında.");
+        throw AppException(std::string(kInvalid) + kNumberOutOfRange);
     }
     if (!document.is_object())
-        throw AppException(kInvalid + "belgenin en üst düzeyi bir nesne olmalı.");
+        throw AppException(std::string(kInvalid) + kTopLevel);
     return RootContext::fromJson(document);
 }
 
 namespace {
 
 // One JSON string literal, escaped exactly as the document writer escapes it.
-void appendString(std::string& out, const std::string& text)
-{
+void appendString(std::string& out, const std::string& text) {
     try {
         out += json(text).dump(-1, ' ', false, json::error_handler_t::strict);
     } catch (const json::type_error&) {
@@ -155,8 +140,7 @@ void appendString(std::string& out, const std::string& text)
 }
 
 void appendMember(std::string& out, const char* indent, const char* key, const std::string& value,
-                  bool last = false)
-{
+                  bool last = false) {
     out += indent;
     out += '"';
     out += key;
@@ -170,8 +154,7 @@ void appendMember(std::string& out, const char* indent, const char* key, const s
 // Written piece by piece rather than through a JSON document: a release of 100,000 files would
 // otherwise hold every entry twice in memory. The layout is that of a two-space indented dump.
 std::string writeManifest(const std::string& os, const std::vector<FileEntry>& fileList,
-                          const std::vector<std::string>& runCommands)
-{
+                          const std::vector<std::string>& runCommands) {
     std::string out = "{\n  \"osFileList\": [\n    {\n";
     appendMember(out, "      ", "os", os);
     out += "      \"fileList\": ";

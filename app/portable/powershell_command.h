@@ -11,4 +11,5 @@ std::u16string powerShellLiteral(const std::u16string& value);
 // with "\" separators). The paths go in as -LiteralPath and -DestinationPath literals, so wildcard
 // characters are not expanded either; a failed expansion makes PowerShell exit with a non-zero
 // code.
-std::u16string expandArchiveCommand(const std::u16string& archive, const std::u16string& destination);
+std::u16string expandArchiveCommand(const std::u16string& archive,
+                                    const std::u16string& destination);

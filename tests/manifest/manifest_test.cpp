@@ -9,16 +9,14 @@
 
 namespace {
 
-std::string readFixture(const std::string& name)
-{
+std::string readFixture(const std::string& name) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/manifest/" + name, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
 }
 
-std::string readError(const std::string& text)
-{
+std::string readError(const std::string& text) {
     try {
         readManifest(text);
     } catch (const AppException& e) {
@@ -27,17 +25,26 @@ std::string readError(const std::string& text)
     return "<accepted>";
 }
 
-const std::string kEntry = R"({"name":"a.dll","fileSize":10,"path":"bin","url":"https://h/app/bin/a.dll"})";
+// The run's streaming reader must fail every malformed document with the same text.
+std::string readForError(const std::string& text) {
+    try {
+        readManifestFor(text, "windows", NameRules::Posix);
+    } catch (const AppException& e) {
+        return e.what();
+    }
+    return "<accepted>";
+}
 
-std::string withEntry(const std::string& entry)
-{
+const std::string kEntry =
+    R"({"name":"a.dll","fileSize":10,"path":"bin","url":"https://h/app/bin/a.dll"})";
+
+std::string withEntry(const std::string& entry) {
     return R"({"osFileList":[{"os":"windows","fileList":[)" + entry + R"(],"runCommands":[]}]})";
 }
 
 } // namespace
 
-TEST(ManifestRead, ReadsEveryEntryInDocumentOrder)
-{
+TEST(ManifestRead, ReadsEveryEntryInDocumentOrder) {
     const RootContext root = readManifest(readFixture("two_os.json"));
     ASSERT_EQ(root.osFileList.size(), 3u);
     EXPECT_EQ(root.osFileList[0].os, "windows");
@@ -53,8 +60,7 @@ TEST(ManifestRead, ReadsEveryEntryInDocumentOrder)
     EXPECT_TRUE(root.osFileList[1].fileList.empty());
 }
 
-TEST(ManifestRead, UnknownMembersAreIgnoredAtEveryLevel)
-{
+TEST(ManifestRead, UnknownMembersAreIgnoredAtEveryLevel) {
     const std::string plain = withEntry(kEntry);
     const std::string extra =
         R"({"x":1,"osFileList":[{"os":"windows","y":[1],"fileList":[{"name":"a.dll","z":null,)"
@@ -67,17 +73,18 @@ TEST(ManifestRead, UnknownMembersAreIgnoredAtEveryLevel)
     EXPECT_EQ(a.osFileList[0].fileList[0].fileSize, b.osFileList[0].fileList[0].fileSize);
 }
 
-TEST(ManifestRead, EdgeValuesPassTheRead)
-{
-    const RootContext root = readManifest(withEntry(
-        R"({"name":"","fileSize":-5,"path":"","url":"x","sha256":")" + std::string(64, 'A') + "\"}"));
+TEST(ManifestRead, EdgeValuesPassTheRead) {
+    const RootContext root =
+        readManifest(withEntry(R"({"name":"","fileSize":-5,"path":"","url":"x","sha256":")" +
+                               std::string(64, 'A') + "\"}"));
     const FileEntry& e = root.osFileList[0].fileList[0];
     EXPECT_EQ(e.fileSize, -5);
     EXPECT_EQ(e.path, "");
     EXPECT_EQ(e.sha256.value(), std::string(64, 'a'));
     EXPECT_EQ(readManifest(R"({"osFileList":[]})").osFileList.size(), 0u);
     EXPECT_EQ(readManifest(R"({"osFileList":[{"os":"windows","fileList":[]}]})")
-                  .osFileList[0].fileList.size(),
+                  .osFileList[0]
+                  .fileList.size(),
               0u);
 }
 
@@ -89,9 +96,9 @@ struct BadDocument {
 
 class ManifestReadFails : public testing::TestWithParam<BadDocument> {};
 
-TEST_P(ManifestReadFails, WithMessageNamingTheMember)
-{
+TEST_P(ManifestReadFails, WithMessageNamingTheMember) {
     EXPECT_EQ(readError(GetParam().text), GetParam().message);
+    EXPECT_EQ(readForError(GetParam().text), GetParam().message);
 }
 
 const std::string kBad = "Geçersiz yapılandırma: ";
@@ -102,25 +109,31 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadDocument{"syntax", "{\"osFileList\": [", kBad + "JSON sözdizimi hatası (bayt 17)."},
         BadDocument{"empty", "", kBad + "JSON sözdizimi hatası (bayt 1)."},
-        BadDocument{"number_overflow", withEntry(R"({"name":"a","fileSize":-1e5808,"path":"","url":"u"})"),
+        BadDocument{"number_overflow",
+                    withEntry(R"({"name":"a","fileSize":-1e5808,"path":"","url":"u"})"),
                     kBad + "JSON sayısı sınırların dışında."},
         BadDocument{"top_array", "[" + withEntry(kEntry) + "]",
                     kBad + "belgenin en üst düzeyi bir nesne olmalı."},
         BadDocument{"top_string", "\"x\"", kBad + "belgenin en üst düzeyi bir nesne olmalı."},
         BadDocument{"no_list", "{}", kBad + "belge.osFileList alanı eksik."},
-        BadDocument{"list_object", R"({"osFileList":{}})", kBad + "belge.osFileList alanı dizi olmalı."},
-        BadDocument{"os_not_object", R"({"osFileList":[1]})", kBad + "osFileList[0] bir nesne olmalı."},
+        BadDocument{"list_object", R"({"osFileList":{}})",
+                    kBad + "belge.osFileList alanı dizi olmalı."},
+        BadDocument{"os_not_object", R"({"osFileList":[1]})",
+                    kBad + "osFileList[0] bir nesne olmalı."},
         BadDocument{"os_null", R"({"osFileList":[{"os":null,"fileList":[]}]})",
                     kBad + "osFileList[0].os alanı boş (null)."},
         BadDocument{"os_number_first", R"({"osFileList":[{"os":1}]})",
                     kBad + "osFileList[0].os alanı metin olmalı."},
         BadDocument{"filelist_missing", R"({"osFileList":[{"os":"windows"}]})",
                     kBad + "osFileList[0].fileList alanı eksik."},
-        BadDocument{"size_float", withEntry(R"({"name":"a","fileSize":1024.0,"path":"","url":"u"})"),
+        BadDocument{"size_float",
+                    withEntry(R"({"name":"a","fileSize":1024.0,"path":"","url":"u"})"),
                     kBad + kWhere + "fileSize alanı tam sayı olmalı."},
-        BadDocument{"size_exponent", withEntry(R"({"name":"a","fileSize":1e3,"path":"","url":"u"})"),
+        BadDocument{"size_exponent",
+                    withEntry(R"({"name":"a","fileSize":1e3,"path":"","url":"u"})"),
                     kBad + kWhere + "fileSize alanı tam sayı olmalı."},
-        BadDocument{"size_string", withEntry(R"({"name":"a","fileSize":"1024","path":"","url":"u"})"),
+        BadDocument{"size_string",
+                    withEntry(R"({"name":"a","fileSize":"1024","path":"","url":"u"})"),
                     kBad + kWhere + "fileSize alanı tam sayı olmalı."},
         BadDocument{"size_too_big",
                     withEntry(R"({"name":"a","fileSize":9223372036854775808,"path":"","url":"u"})"),
@@ -132,16 +145,45 @@ INSTANTIATE_TEST_SUITE_P(
         // The first bad member in reading order is the one reported.
         BadDocument{"first_in_order", withEntry(R"({"url":1,"path":2,"fileSize":"x"})"),
                     kBad + kWhere + "name alanı eksik."},
-        BadDocument{"bad_digest", withEntry(R"({"name":"a","fileSize":1,"path":"","url":"u","sha256":"zz"})"),
+        BadDocument{"bad_digest",
+                    withEntry(R"({"name":"a","fileSize":1,"path":"","url":"u","sha256":"zz"})"),
                     kBad + kWhere + "sha256 alanı 64 onaltılık rakam olmalı."},
         // A malformed entry for another OS fails the whole read.
-        BadDocument{"other_os_entry",
-                    R"({"osFileList":[{"os":"windows","fileList":[]},{"os":"linux","fileList":[{"name":"a"}]}]})",
-                    kBad + "osFileList[1].fileList[0].fileSize alanı eksik."}),
+        BadDocument{
+            "other_os_entry",
+            R"({"osFileList":[{"os":"windows","fileList":[]},{"os":"linux","fileList":[{"name":"a"}]}]})",
+            kBad + "osFileList[1].fileList[0].fileSize alanı eksik."},
+        // Control characters in names, folders and addresses would reach the log as they are.
+        BadDocument{"name_newline",
+                    withEntry(R"({"name":"a\nINFO x","fileSize":1,"path":"","url":"u"})"),
+                    kBad + kWhere + "name alanı bir denetim karakteri (U+000A) içeriyor."},
+        BadDocument{"path_delete",
+                    withEntry(R"({"name":"a","fileSize":1,"path":"b\u007f","url":"u"})"),
+                    kBad + kWhere + "path alanı bir denetim karakteri (U+007F) içeriyor."},
+        BadDocument{"url_c1",
+                    withEntry("{\"name\":\"a\",\"fileSize\":1,\"path\":\"\","
+                              "\"url\":\"https://h/\xC2\x85x\"}"),
+                    kBad + kWhere + "url alanı bir denetim karakteri (U+0085) içeriyor."},
+        BadDocument{"name_last_c1",
+                    withEntry(R"({"name":"a\u009f","fileSize":1,"path":"","url":"u"})"),
+                    kBad + kWhere + "name alanı bir denetim karakteri (U+009F) içeriyor."},
+        BadDocument{"name_before_size",
+                    withEntry(R"({"fileSize":"x","name":"\t","path":"","url":"u"})"),
+                    kBad + kWhere + "name alanı bir denetim karakteri (U+0009) içeriyor."},
+        // The order of the checks, not the order in the document, decides what is reported.
+        BadDocument{"os_checked_before_files", R"({"osFileList":[{"fileList":[{"name":1}]}]})",
+                    kBad + "osFileList[0].os alanı eksik."},
+        BadDocument{"first_os_entry_first",
+                    R"({"osFileList":[{"os":"linux","fileList":[7]},{"os":1,"fileList":[]}]})",
+                    kBad + "osFileList[0].fileList[0] bir nesne olmalı."},
+        BadDocument{"os_type_after_files", R"({"osFileList":[{"fileList":[{}],"os":[1]}]})",
+                    kBad + "osFileList[0].os alanı metin olmalı."},
+        // A syntax error anywhere outranks every other problem.
+        BadDocument{"syntax_after_problem", R"({"osFileList":[1],})",
+                    kBad + "JSON sözdizimi hatası (bayt 19)."}),
     [](const testing::TestParamInfo<BadDocument>& info) { return std::string(info.param.label); });
 
-TEST(ManifestWrite, MatchesTheFixtureByteForByte)
-{
+TEST(ManifestWrite, MatchesTheFixtureByteForByte) {
     const std::vector<FileEntry> files{
         {"pelvoro2.exe", 1536, "", "https://h/app/pelvoro2.exe", std::nullopt},
         {"Şablon \"A\".docx", 0, "belgeler/ş/ğ", "https://h/app/belgeler/ş/ğ/Şablon \"A\".docx",
@@ -152,15 +194,15 @@ TEST(ManifestWrite, MatchesTheFixtureByteForByte)
               readFixture("written.json"));
 }
 
-TEST(ManifestWrite, EmptyListsAreWrittenAsBrackets)
-{
-    EXPECT_EQ(writeManifest("linux", {}, {}), "{\n  \"osFileList\": [\n    {\n      \"os\": \"linux\",\n"
-                                              "      \"fileList\": [],\n      \"runCommands\": []\n    }\n  ]\n}");
+TEST(ManifestWrite, EmptyListsAreWrittenAsBrackets) {
+    EXPECT_EQ(writeManifest("linux", {}, {}),
+              "{\n  \"osFileList\": [\n    {\n      \"os\": \"linux\",\n"
+              "      \"fileList\": [],\n      \"runCommands\": []\n    }\n  ]\n}");
 }
 
-TEST(ManifestWrite, RoundTripsThroughTheReader)
-{
-    const std::vector<FileEntry> files{{"a.zip", 42, "x/y", "https://h/app/x/y/a.zip", std::nullopt}};
+TEST(ManifestWrite, RoundTripsThroughTheReader) {
+    const std::vector<FileEntry> files{
+        {"a.zip", 42, "x/y", "https://h/app/x/y/a.zip", std::nullopt}};
     const RootContext root = readManifest(writeManifest("windows", files, {}));
     ASSERT_EQ(root.osFileList.size(), 1u);
     ASSERT_EQ(root.osFileList[0].fileList.size(), 1u);
@@ -168,14 +210,12 @@ TEST(ManifestWrite, RoundTripsThroughTheReader)
     EXPECT_EQ(root.osFileList[0].fileList[0].fileSize, 42);
 }
 
-TEST(ManifestWrite, RejectsInvalidUtf8)
-{
+TEST(ManifestWrite, RejectsInvalidUtf8) {
     const std::vector<FileEntry> files{{"bad\xff", 1, "", "u", std::nullopt}};
     EXPECT_THROW(writeManifest("windows", files, {}), AppException);
 }
 
-TEST(ManifestWrite, EqualsTheIndentedDumpOfTheSameDocument)
-{
+TEST(ManifestWrite, EqualsTheIndentedDumpOfTheSameDocument) {
     const std::string awkward = std::string("q\"b\\s/\x01\x1f\x7f\b\f\n\r\t") + "çİ€😀";
     const std::vector<FileEntry> files{
         {awkward, -1, awkward, awkward, std::nullopt},
