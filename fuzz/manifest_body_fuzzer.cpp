@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype newline = input.indexOf('\n');
     const QByteArray contentType = newline < 0 ? input : input.left(newline);
     const QByteArray body = newline < 0 ? QByteArray() : input.mid(newline + 1);
-    std::string viaUtf16;
+    QByteArray viaUtf16;
     std::string failure;
     try {
-        viaUtf16 = decodeManifestBody(body, contentType).toStdString();
+        viaUtf16 = decodeManifestBody(body, contentType).toUtf8();
     } catch (const AppException& e) {
         failure = e.what();
     }

@@ -3,7 +3,12 @@
 #include "app_exception.h"
 
 #include <QList>
+#include <QStringConverter>
 #include <QStringDecoder>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -78,6 +83,15 @@ bool isValidUtf8(const QByteArray& body) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(body.constData());
     const auto size = static_cast<std::size_t>(body.size());
     for (std::size_t at = 0; at < size;) {
+        // Manifests are nearly all ASCII: eight bytes at a time while no high bit is set.
+        std::uint64_t word = 0;
+        if (size - at >= sizeof word) {
+            std::memcpy(&word, bytes + at, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at += sizeof word;
+                continue;
+            }
+        }
         if (bytes[at] < 0x80) {
             ++at;
             continue;
@@ -90,9 +104,9 @@ bool isValidUtf8(const QByteArray& body) {
     return true;
 }
 
-std::string latin1ToUtf8(const QByteArray& body) {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(body.size()));
+QByteArray latin1ToUtf8(const QByteArray& body) {
+    QByteArray text;
+    text.reserve(body.size());
     for (const char c : body) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80) {
@@ -116,7 +130,7 @@ QString decodeManifestBody(const QByteArray& body, const QByteArray& contentType
     return text;
 }
 
-std::string decodeManifestBodyUtf8(const QByteArray& body, const QByteArray& contentType) {
+QByteArray decodeManifestBodyUtf8(QByteArray body, const QByteArray& contentType) {
     const QByteArray chosen = chosenCharset(contentType);
     const std::optional<QStringConverter::Encoding> encoding =
         QStringConverter::encodingForName(chosen.constData());
@@ -124,11 +138,12 @@ std::string decodeManifestBodyUtf8(const QByteArray& body, const QByteArray& con
         if (!isValidUtf8(body))
             failInvalid(chosen);
         // Qt's decoder drops a byte-order mark at the start, and so does this one.
-        const qsizetype start = body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-        return std::string(body.constData() + start, static_cast<std::size_t>(body.size() - start));
+        if (body.startsWith("\xEF\xBB\xBF"))
+            body.remove(0, 3);
+        return body;
     }
     if (encoding == QStringConverter::Latin1)
         return latin1ToUtf8(body);
     // Other character sets are rare for a manifest; they take the way through UTF-16.
-    return decodeManifestBody(body, contentType).toStdString();
+    return decodeManifestBody(body, contentType).toUtf8();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +9,8 @@
 // AppException.
 QString decodeManifestBody(const QByteArray& body, const QByteArray& contentType);
 
-// The same text in UTF-8, for the manifest reader. UTF-8 bodies are only checked and ISO-8859-1
-// bodies converted byte by byte, so a large body costs one copy, not a UTF-16 text as well; only
-// other character sets are decoded through UTF-16.
-std::string decodeManifestBodyUtf8(const QByteArray& body, const QByteArray& contentType);
+// The same text in UTF-8, for the manifest reader, without a UTF-16 copy: a UTF-8 body is only
+// checked and comes back as it is (without a byte-order mark at the start), sharing its bytes;
+// an ISO-8859-1 body is converted byte by byte. Only other character sets are decoded through
+// UTF-16. Pass the body by std::move to keep its memory from being held twice.
+QByteArray decodeManifestBodyUtf8(QByteArray body, const QByteArray& contentType);

@@ -21,9 +21,21 @@ std::u16string powerShellLiteral(const std::u16string& value) {
     return literal;
 }
 
+std::u16string wildcardEscaped(const std::u16string& path) {
+    std::u16string escaped;
+    escaped.reserve(path.size());
+    for (char16_t c : path) {
+        if (c == u'`' || c == u'*' || c == u'?' || c == u'[' || c == u']')
+            escaped += u'`';
+        escaped += c;
+    }
+    return escaped;
+}
+
 std::u16string expandArchiveCommand(const std::u16string& archive,
                                     const std::u16string& destination) {
-    return u"$ErrorActionPreference = 'Stop'; Expand-Archive -LiteralPath " +
-           powerShellLiteral(archive) + u" -DestinationPath " + powerShellLiteral(destination) +
-           u" -Force";
+    return u"$ErrorActionPreference = 'Stop'; $null = [System.IO.Directory]::CreateDirectory(" +
+           powerShellLiteral(destination) + u"); Expand-Archive -LiteralPath " +
+           powerShellLiteral(archive) + u" -DestinationPath " +
+           powerShellLiteral(wildcardEscaped(destination)) + u" -Force";
 }

@@ -14,15 +14,6 @@ QString operatingSystemLabel();
 // The per-user work directory, without creating it. Throws when the base folder cannot be found.
 QString resolveWorkDir();
 
-// An external program to run with its arguments.
-struct ProgramCall {
-    QString program;
-    QStringList arguments;
-};
-
-// The program that expands `archive` into `destination`, overwriting files that exist.
-ProgramCall archiveExpansionCall(const QString& archive, const QString& destination);
-
 // The executable's full path as the platform writes it.
 QString launchExecutablePath(const QString& workDir, const QString& executablePath);
 

@@ -37,11 +37,6 @@ QString resolveWorkDir() {
     return dir + QLatin1Char('/') + product;
 }
 
-ProgramCall archiveExpansionCall(const QString& archive, const QString& destination) {
-    return {QStringLiteral("unzip"),
-            {QStringLiteral("-o"), archive, QStringLiteral("-d"), destination}};
-}
-
 QString launchExecutablePath(const QString& workDir, const QString& executablePath) {
     return workDir + QLatin1Char('/') + executablePath;
 }

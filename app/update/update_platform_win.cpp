@@ -1,7 +1,6 @@
 #include "update_platform.h"
 
 #include "folder_name.h"
-#include "powershell_command.h"
 #include "win_paths.h"
 
 #include <QCoreApplication>
@@ -41,13 +40,6 @@ QString resolveWorkDir() {
     if (!company.isEmpty())
         dir += QLatin1Char('\\') + company;
     return dir + QLatin1Char('\\') + product;
-}
-
-ProgramCall archiveExpansionCall(const QString& archive, const QString& destination) {
-    const std::u16string command = expandArchiveCommand(backslashed(archive).toStdU16String(),
-                                                        backslashed(destination).toStdU16String());
-    return {QStringLiteral("powershell"),
-            {QStringLiteral("-Command"), QString::fromStdU16String(command)}};
 }
 
 QString launchExecutablePath(const QString& workDir, const QString& executablePath) {

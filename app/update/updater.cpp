@@ -6,6 +6,7 @@
 #include "entry_checks.h"
 #include "http_client_factory.h"
 #include "installed_files.h"
+#include "listed_files.h"
 #include "manifest_body.h"
 #include "product_config.h"
 #include "update_platform.h"
@@ -106,27 +107,7 @@ QCoro::Task<> Updater::run() {
     const std::vector<FileEntry> files = co_await fetchFileList(os);
     setStatus(QStringLiteral("Yapılandırma yüklendi."), 0.1);
 
-    {
-        InstalledFiles installed(workDir);
-        // One client for every download; it goes, with its connections, when the loop ends.
-        Downloader downloader(newHttpClient(), m_options.limits);
-        try {
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                const bool downloaded = co_await updateEntry(files[i], i, files.size(), workDir,
-                                                             installed, downloader);
-                setFileProgress(0);
-                const QString name = qs(files[i].name);
-                setStatus(downloaded ? QStringLiteral("↓ ") + name + QStringLiteral(" indirildi.")
-                                     : QStringLiteral("✓ ") + name + QStringLiteral(" güncel."),
-                          fileStepProgress(i + 1, files.size()));
-            }
-        } catch (...) {
-            // What was learnt of the files so far saves hashing them again next time.
-            installed.save();
-            throw;
-        }
-        installed.save();
-    }
+    co_await updateFiles(files, workDir);
 
     setStatus(QStringLiteral("Tüm dosyalar doğrulandı."), 0.92);
     setStatus(QStringLiteral("Uygulama başlatılıyor..."), 0.95);
@@ -138,9 +119,35 @@ QCoro::Task<> Updater::run() {
     flushLog();
 }
 
-QCoro::Task<bool> Updater::updateEntry(const FileEntry& entry, std::size_t index,
-                                       std::size_t count, WorkDirectory& workDir,
-                                       InstalledFiles& installed, Downloader& downloader) {
+QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDirectory& workDir) {
+    InstalledFiles installed(workDir);
+    // One client for every download; it goes, with its connections, when the loop ends.
+    Downloader downloader(newHttpClient(), m_options.limits);
+    ListedFiles listed(files, platformNameRules());
+    try {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const EntryOutcome outcome =
+                co_await updateEntry(files[i], i, files.size(), workDir, installed, downloader);
+            listed.checkOverwritten(i, outcome.expanded, installed);
+            setFileProgress(0);
+            const QString name = qs(files[i].name);
+            setStatus(outcome.downloaded
+                          ? QStringLiteral("↓ ") + name + QStringLiteral(" indirildi.")
+                          : QStringLiteral("✓ ") + name + QStringLiteral(" güncel."),
+                      fileStepProgress(i + 1, files.size()));
+        }
+    } catch (...) {
+        // What was learnt of the files so far saves hashing them again next time.
+        installed.save();
+        throw;
+    }
+    installed.save();
+}
+
+QCoro::Task<Updater::EntryOutcome> Updater::updateEntry(const FileEntry& entry, std::size_t index,
+                                                        std::size_t count, WorkDirectory& workDir,
+                                                        InstalledFiles& installed,
+                                                        Downloader& downloader) {
     checkEntryPath(entry, platformNameRules());
     checkEntryUrl(entry);
     const QString name = qs(entry.name);
@@ -149,6 +156,8 @@ QCoro::Task<bool> Updater::updateEntry(const FileEntry& entry, std::size_t index
 
     const bool archive = name.endsWith(QLatin1String(".zip"));
     const FileVerdict verdict = installed.check(entry, relative, archive);
+    EntryOutcome outcome;
+    outcome.downloaded = verdict.needsDownload;
     if (verdict.needsDownload) {
         setStatus(QStringLiteral("İndiriliyor: ") + name, fileStepProgress(index, count));
         if (verdict.blocker) {
@@ -159,14 +168,15 @@ QCoro::Task<bool> Updater::updateEntry(const FileEntry& entry, std::size_t index
         }
         co_await downloadEntry(entry, relative, workDir, installed, downloader);
     }
-    if (verdict.needsDownload || verdict.needsExpansion) {
-        if (archive) {
-            setStatus(QStringLiteral("Açılıyor: ") + name, fileStepProgress(index, count));
-            co_await extractZip(workDir.absolute(relative), workDir.absolute(qs(entry.path)));
-            installed.recordExpanded(relative);
-        }
+    if (archive && (verdict.needsDownload || verdict.needsExpansion)) {
+        setStatus(QStringLiteral("Açılıyor: ") + name, fileStepProgress(index, count));
+        outcome.expanded = co_await extractZip(workDir.absolute(relative),
+                                               workDir.absolute(qs(entry.path)), workDir.root(),
+                                               qs(entry.path));
+        // Recorded only now: an expansion that failed or was cut short is made again next time.
+        installed.recordExpanded(relative);
     }
-    co_return verdict.needsDownload;
+    co_return outcome;
 }
 
 QCoro::Task<> Updater::downloadEntry(const FileEntry& entry, const QString& relative,
@@ -213,21 +223,22 @@ QCoro::Task<std::vector<FileEntry>> Updater::fetchFileList(const QString& os) {
         throw AppException("Yapılandırma yalnızca https adresinden alınır: " +
                            m_options.manifestUrl.toStdString());
     }
-    std::string manifestText;
+    QByteArray manifestText;
     {
         Downloader fetcher(newHttpClient(), m_options.limits);
-        const WholeResponse response = co_await fetcher.fetch(
+        WholeResponse response = co_await fetcher.fetch(
             m_options.manifestUrl, QUrl(m_options.manifestUrl).fileName(), manifestSizeLimit,
             "Yapılandırma dosyası 64 MiB sınırını aşıyor; indirme durduruldu.");
         if (response.statusCode != 200) {
             throw AppException("Sunucu yapılandırma için " + std::to_string(response.statusCode) +
                                " yanıtı döndürdü.");
         }
-        manifestText = decodeManifestBodyUtf8(response.body, response.contentType);
+        manifestText = decodeManifestBodyUtf8(std::move(response.body), response.contentType);
     }
     std::optional<std::vector<FileEntry>> files =
-        readManifestFor(manifestText, os.toStdString(), platformNameRules());
-    std::string().swap(manifestText);
+        readManifestFor({manifestText.constData(), std::size_t(manifestText.size())},
+                        os.toStdString(), platformNameRules());
+    manifestText = QByteArray();
     releaseFreedMemory();
     if (!files)
         throw AppException(os.toStdString() + " için yapılandırma bulunamadı.");

@@ -58,8 +58,10 @@ public:
     void closeLog();
     QString logPath() const { return m_logPath; }
 
-    // Expands `archive` into `destination` with the platform's archive tool.
-    QCoro::Task<> extractZip(const QString& archive, const QString& destination);
+    // Expands `archive` into `destination` (the folder `folder` below `workDir`) with the
+    // platform's archive tool; returns the files it wrote, relative to the work directory.
+    QCoro::Task<QStringList> extractZip(const QString& archive, const QString& destination,
+                                        const QString& workDir, const QString& folder);
     // Starts the configured executable, detached, in `workDir`.
     QCoro::Task<> launchFromConfig(const LaunchConfig& config, WorkDirectory& workDir);
 
@@ -67,10 +69,16 @@ private:
     QCoro::Task<> run();
     // Fetches and reads the manifest and keeps only the file list for `os`.
     QCoro::Task<std::vector<FileEntry>> fetchFileList(const QString& os);
-    // Checks one entry and downloads and expands it when needed; true when it was downloaded.
-    QCoro::Task<bool> updateEntry(const FileEntry& entry, std::size_t index, std::size_t count,
-                                  WorkDirectory& workDir, InstalledFiles& installed,
-                                  Downloader& downloader);
+    struct EntryOutcome {
+        bool downloaded = false;
+        // Files an expansion wrote, relative to the work directory.
+        QStringList expanded;
+    };
+    // Checks one entry and downloads and expands it when needed.
+    QCoro::Task<EntryOutcome> updateEntry(const FileEntry& entry, std::size_t index,
+                                          std::size_t count, WorkDirectory& workDir,
+                                          InstalledFiles& installed, Downloader& downloader);
+    QCoro::Task<> updateFiles(const std::vector<FileEntry>& files, WorkDirectory& workDir);
     QCoro::Task<> downloadEntry(const FileEntry& entry, const QString& relative,
                                 WorkDirectory& workDir, InstalledFiles& installed,
                                 Downloader& downloader);

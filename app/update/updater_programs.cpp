@@ -2,31 +2,23 @@
 #include "updater.h"
 
 #include "app_exception.h"
+#include "archive_expansion.h"
 #include "update_platform.h"
 #include "work_directory.h"
 
 #include <QFileInfo>
 #include <QProcess>
 
-#include <QCoro/QCoroProcess>
 
-QCoro::Task<> Updater::extractZip(const QString& archive, const QString& destination) {
+QCoro::Task<QStringList> Updater::extractZip(const QString& archive, const QString& destination,
+                                             const QString& workDir, const QString& folder) {
     writeLog(QStringLiteral("Extracting: ") + archive + QStringLiteral(" → ") + destination);
-    const ProgramCall call = archiveExpansionCall(archive, destination);
-
-    QProcess process;
-    // Nothing may wait for input; what the tool prints is of no interest, only its errors.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    const bool started = co_await qCoro(process).start(call.program, call.arguments);
-    if (!started)
-        throw PlatformException(process.errorString().toStdString());
-    co_await qCoro(process).waitForFinished(std::chrono::milliseconds(-1));
-
-    const QString errorText = QString::fromLocal8Bit(process.readAllStandardError());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw AppException("Zip açma başarısız: " + errorText.toStdString());
+    const ArchiveExpansionResult result =
+        co_await expandArchive(archive, workDir, folder, platformNameRules());
+    if (!result.warning.isEmpty())
+        writeLog(QStringLiteral("Zip uyarısı: ") + result.warning);
     writeLog(QStringLiteral("Extraction tamamlandı: ") + archive);
+    co_return result.writtenFiles;
 }
 
 QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, WorkDirectory& workDir) {

@@ -35,7 +35,7 @@ TEST(ManifestBody, CharsetRules) {
         SCOPED_TRACE(r.contentType.toStdString());
         EXPECT_EQ(decodeManifestBody(r.body, r.contentType), r.expected);
         // The reader's variant gives the same text without going through UTF-16 on the way.
-        EXPECT_EQ(decodeManifestBodyUtf8(r.body, r.contentType), r.expected.toStdString());
+        EXPECT_EQ(decodeManifestBodyUtf8(r.body, r.contentType), r.expected.toUtf8());
     }
     // Bytes that are not valid in the chosen set fail, including a sequence cut off at the end.
     EXPECT_THROW(decodeManifestBody(latin1, "application/json"), AppException);
@@ -70,5 +70,11 @@ TEST(ManifestBody, Utf8VariantRefusesWhatTheDecoderRefuses) {
     // The largest code point, a noncharacter and the last one before the surrogates pass.
     const QByteArray valid = "\xf4\x8f\xbf\xbf\xef\xbf\xbe\xed\x9f\xbf";
     EXPECT_EQ(decodeManifestBodyUtf8(valid, "application/json"),
-              decodeManifestBody(valid, "application/json").toStdString());
+              decodeManifestBody(valid, "application/json").toUtf8());
+}
+
+TEST(ManifestBody, AUtf8BodyIsNotCopied) {
+    const QByteArray body(1 << 20, 'a');
+    const QByteArray text = decodeManifestBodyUtf8(body, "application/json");
+    EXPECT_EQ(text.constData(), body.constData());
 }

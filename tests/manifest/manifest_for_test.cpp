@@ -154,6 +154,7 @@ TEST(ManifestReadFor, RefusesTwoEntriesForOneFile) {
         // Win32 drops trailing dots and blanks of a component.
         {"bin. ", "a.dll.", "bin", "a.dll", W, true},
         {"bin. ", "a.dll.", "bin", "a.dll", P, false},
+        {"ş. ", "ü", "Ş", "Ü", W, true},
         // NTFS compares one UTF-16 unit at a time: "ß" is not "SS".
         {"", "straße", "", "STRASSE", W, false},
         {"", "a.dll", "", "b.dll", W, false},
@@ -176,4 +177,17 @@ TEST(ManifestReadFor, RefusesTwoEntriesForOneFile) {
                                ") aynı dosyayı gösteriyor."
                          : "<accepted>");
     }
+}
+
+TEST(ManifestReadFor, NamesTheFirstRepeatInDocumentOrder) {
+    std::string list;
+    for (const char* name : {"a", "b", "c", "B", "A", "b"})
+        list += (list.empty() ? "" : ",") + entryJson("", name);
+    const std::string text = R"({"osFileList":[{"os":"windows","fileList":[)" + list + "]}]}";
+    EXPECT_EQ(failure(text, NameRules::Posix),
+              kBad + "osFileList[0].fileList[1] (b) ve osFileList[0].fileList[5] (b) aynı "
+                     "dosyayı gösteriyor.");
+    EXPECT_EQ(failure(text, NameRules::Windows),
+              kBad + "osFileList[0].fileList[1] (b) ve osFileList[0].fileList[3] (B) aynı "
+                     "dosyayı gösteriyor.");
 }
