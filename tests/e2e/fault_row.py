@@ -1,10 +1,12 @@
 """One run of the real updater against a loopback HTTPS server, and the checks of its end state."""
+import datetime
 import hashlib
 import json
 import os
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -38,8 +40,19 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def describe(path):
+    """A file's content as its digest, a link as its target, a folder as None; other kinds of
+    file (a FIFO, a socket) by their kind alone, since opening them could block."""
+    mode = os.lstat(path).st_mode
+    if stat.S_ISLNK(mode):
+        return os.readlink(path)
+    if stat.S_ISDIR(mode):
+        return None
+    return digest(path) if stat.S_ISREG(mode) else "kind %o" % stat.S_IFMT(mode)
+
+
 def tree(root, skip=None):
-    """Every path below root (files, folders, links), without following links."""
+    """Every path below root (files, folders, links, FIFOs), without following links."""
     found = {}
     for folder, dirs, files in os.walk(root):
         if skip and os.path.abspath(folder) == skip:
@@ -49,17 +62,20 @@ def tree(root, skip=None):
             path = os.path.join(folder, name)
             if skip and os.path.abspath(path) == skip:
                 continue
-            found[os.path.relpath(path, root)] = (
-                os.readlink(path) if os.path.islink(path)
-                else None if os.path.isdir(path) else digest(path))
+            found[os.path.relpath(path, root)] = describe(path)
     return found
+
+
+def with_modes(found, root):
+    return {relative: (value, os.lstat(os.path.join(root, relative)).st_mode)
+            for relative, value in found.items()}
 
 
 class Row:
     """One run of the program: a release on the server, a work directory with earlier files."""
 
     def __init__(self, program, name):
-        self.program = program
+        self.program = os.path.abspath(program)  # it runs in the row's folder
         self.name = name
         self.tmp = tempfile.mkdtemp(prefix="pelvoro-e2e-")
         self.home = os.path.join(self.tmp, "home")
@@ -69,6 +85,9 @@ class Row:
         self.app = os.path.join(self.srv, "app")
         self.server = None
         self.process = None
+        self.processes = []  # every program started, for close()
+        self.outputs = set()  # the files their output went to
+        self.cleanups = []  # callables close() runs: extra servers, sockets
         self.mounts = []
         self.escapes = [os.path.join(self.tmp, "escaped.txt"),
                         "/tmp/pelvoro-e2e-escape-%d.txt" % os.getpid()]
@@ -143,21 +162,51 @@ class Row:
         with open(os.path.join(self.srv, "pelvoro2", "files.json"), "wb") as f:
             f.write(body)
 
-    def start_program(self, manifest_url=None, trust=None):
-        self.before = tree(self.workdir) if os.path.isdir(self.workdir) else {}
-        self.outside = tree(self.tmp, skip=os.path.abspath(self.workdir))
+    def start_program(self, manifest_url=None, trust=None, output="out.txt"):
+        """Starts the program; a second start (a rerun, a rival instance) keeps the first
+        snapshot of the folders, and `output` names the file that takes its output."""
+        if not self.processes:
+            self.before = tree(self.workdir) if os.path.isdir(self.workdir) else {}
+            self.outside = self.outside_state()
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_LOGGING_RULES="pelvoro.ui.info=true",
                    XDG_DATA_HOME=os.path.join(self.home, "data"),
                    SSL_CERT_FILE=trust or os.path.join(self.tmp, "ca.pem"),
                    PELVORO_MANIFEST_URL=manifest_url or
                    "https://127.0.0.1:%d%s" % (self.port, self.manifest_path))
         env.pop("SSL_CERT_DIR", None)
-        self.out = open(os.path.join(self.tmp, "out.txt"), "wb")
-        self.process = subprocess.Popen([self.program], env=env, stdout=self.out,
-                                        stderr=subprocess.STDOUT, cwd=self.tmp)
+        self.out_path = os.path.join(self.tmp, output)
+        self.outputs.add(output)
+        with open(self.out_path, "wb") as out:
+            self.process = subprocess.Popen([self.program], env=env, stdout=out,
+                                            stderr=subprocess.STDOUT, cwd=self.tmp)
+        self.processes.append(self.process)
+        return self.process
+
+    def start_plain_server(self):
+        """The same routes over plain HTTP on another port; it serves the same folder."""
+        server = subprocess.Popen([sys.executable, SERVER, "plain", "-", self.srv],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.cleanups.append(lambda: (server.stdin.close(), server.wait(5), server.stdout.close()))
+        return int(server.stdout.readline())
+
+    def requests(self):
+        """The paths the servers were asked for, in order."""
+        path = os.path.join(self.srv, "requests.log")
+        if not os.path.exists(path):
+            return []
+        with open(path, encoding="utf-8") as f:
+            return [line.split("\t")[0] for line in f]
+
+    def wait_for(self, condition, what, limit=WAIT_LIMIT):
+        deadline = time.monotonic() + limit
+        while not condition():
+            check(self.process.poll() is None,
+                  "the program ended (code %s) before %s" % (self.process.poll(), what))
+            check(time.monotonic() < deadline, "no %s within %d s" % (what, limit))
+            time.sleep(0.1)
 
     def output(self):
-        with open(os.path.join(self.tmp, "out.txt"), "rb") as f:
+        with open(self.out_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
     def dialog_text(self):
@@ -172,23 +221,38 @@ class Row:
                               quoted[1:-1])
         return None
 
-    def log_lines(self):
-        """The lines of this session, without their timestamps."""
+    def log_entries(self):
+        """The lines of the sessions after the earlier one, as (time or None, text)."""
         with open(self.log, "rb") as f:
             text = f.read().decode("utf-8")
         check(text.startswith(OLD_SESSION), "the earlier session is no longer at the log's start")
-        lines = []
+        entries = []
         stamped = False
         for line in text[len(OLD_SESSION):].split("\n")[:-1]:
             match = STAMP.match(line)
             if match:
-                lines.append(line[match.end():])
+                when = datetime.datetime.strptime(match.group(0)[1:-2], "%Y-%m-%dT%H:%M:%S.%f")
+                entries.append((when, line[match.end():]))
                 stamped = True
             elif stamped:
-                lines[-1] += "\n" + line  # a failure text of several lines
+                entries[-1] = (entries[-1][0], entries[-1][1] + "\n" + line)  # several lines
             else:
-                lines.append(line)
-        return lines
+                entries.append((None, line))
+        return entries
+
+    def log_lines(self):
+        """The lines of this session, without their timestamps."""
+        return [text for _, text in self.log_entries()]
+
+    def seconds_between(self, first, second):
+        """Seconds between the log's last line `first` and the line `second` that follows it."""
+        entries = self.log_entries()
+        texts = [text for _, text in entries]
+        check(first in texts, "no log line %r" % first)
+        start = len(texts) - 1 - texts[::-1].index(first)
+        check(second in texts[start:], "no log line %r after %r" % (second, first))
+        end = texts.index(second, start)
+        return (entries[end][0] - entries[start][0]).total_seconds()
 
     # -- end states -----------------------------------------------------------------------------
 
@@ -220,19 +284,27 @@ class Row:
         check(not os.path.exists(os.path.join(self.workdir, "launched.txt")),
               "the application was started despite the failure")
 
-    def expect_success(self):
+    def expect_success(self, logged=True, wait_limit=None, process=None):
+        """The run ends with code 0 and every entry equal to the release; `logged` False when
+        the log cannot be read back (it is a link or a FIFO, or another run shares it)."""
+        wait_limit = wait_limit or WAIT_LIMIT
         try:
-            code = self.process.wait(WAIT_LIMIT)
+            code = (process or self.process).wait(wait_limit)
         except subprocess.TimeoutExpired:
-            raise RowFailed("the program did not end within %d s" % WAIT_LIMIT)
+            raise RowFailed("the program did not end within %d s" % wait_limit)
         check(code == 0, "exit code %d" % code)
-        lines = self.log_lines()
-        check(lines[-1] == "Güncelleme tamamlandı! Başlatılıyor...", "last log line %r" % lines[-1])
-        check(not any(line.startswith("HATA: ") for line in lines), "a failure was logged")
+        if logged:
+            lines = self.log_lines()
+            check(lines[-1] == "Güncelleme tamamlandı! Başlatılıyor...",
+                  "last log line %r" % lines[-1])
+            check(not any(line.startswith("HATA: ") for line in lines), "a failure was logged")
         for e in self.entries:
             relative = os.path.join(e["path"], e["name"])
-            check(digest(os.path.join(self.workdir, relative)) ==
-                  digest(os.path.join(self.app, relative)), relative + " differs from the release")
+            installed = os.path.join(self.workdir, relative)
+            check(os.path.isfile(installed) and not os.path.islink(installed),
+                  relative + " is not installed as a file")
+            check(digest(installed) == digest(os.path.join(self.app, relative)),
+                  relative + " differs from the release")
 
     def check_files(self):
         """Earlier files are unchanged or wholly the released file; nothing leaked outside."""
@@ -245,16 +317,32 @@ class Row:
             if os.path.isfile(released):
                 allowed.add(digest(released))
             check(after.get(relative) in allowed, relative + " was changed in part or removed")
-        outside = tree(self.tmp, skip=os.path.abspath(self.workdir))
-        new = sorted(set(outside) - set(self.outside) - {"out.txt", "site/requests.log"})
+        outside = self.outside_state()
+        ignored = {"site/requests.log"} | self.outputs
+        new = sorted(set(outside) - set(self.outside) - ignored)
         check(not new, "written outside the work directory: %s" % new)
+        changed = sorted(name for name in set(self.outside) - ignored
+                         if outside.get(name) != self.outside[name])
+        check(not changed, "changed or removed outside the work directory: %s" % changed)
         for path in self.escapes:
             check(not os.path.lexists(path), "written outside the work directory: " + path)
 
+    def outside_state(self):
+        """Every path outside the work directory with its content and mode."""
+        return with_modes(tree(self.tmp, skip=os.path.abspath(self.workdir)), self.tmp)
+
     def close(self):
-        for child in (self.process, self.server):
+        for cleanup in self.cleanups:
+            try:
+                cleanup()
+            except (OSError, subprocess.TimeoutExpired):
+                pass
+        for child in self.processes + [self.server]:
             if child and child.poll() is None:
-                child.send_signal(signal.SIGTERM) if child is self.process else child.stdin.close()
+                if child is self.server:
+                    child.stdin.close()
+                else:
+                    child.send_signal(signal.SIGTERM)
                 try:
                     child.wait(5)
                 except subprocess.TimeoutExpired:

@@ -8,7 +8,7 @@ import socket
 import stat
 import zipfile
 
-from fault_row import RowSkipped
+from fault_row import RowSkipped, check, digest
 
 try:
     from cryptography import x509
@@ -153,17 +153,80 @@ def download_fault(query, failure, name="core.dat"):
     return row
 
 
-def late_head(r):
-    # The program's own limit on a response head is 30 s; the head here would come after 45 s.
-    e = r.find("core.dat")
-    e["url"] += "?headdelay=45"
-    failure = exc("Bağlantı zaman aşımına uğradı: core.dat")
-    run_dialog(r, failure, download_failed("core.dat", failure), wait_limit=45)
+# -- time limits: no byte for 30 s ends a request ---------------------------------------------
+
+LIMIT = 30.0
+TIMED_OUT = "Bağlantı zaman aşımına uğradı: "
+
+
+def check_limit(r, start, end):
+    """The limit ran its full 30 s (a coarse timer fires early) and not much longer."""
+    seconds = r.seconds_between(start, end)
+    print("%.3f s from %r to %r" % (seconds, start, end))
+    check(LIMIT <= seconds <= LIMIT + 10, "%r came %.3f s after %r" % (end, seconds, start))
+
+
+def download_timed_out(query):
+    """A download whose head (headdelay) or body (stall) stops coming."""
+    def row(r):
+        r.find("core.dat")["url"] += "?" + query
+        failure = exc(TIMED_OUT + "core.dat")
+        run_dialog(r, failure, download_failed("core.dat", failure), wait_limit=LIMIT + 15)
+        check_limit(r, "İndiriliyor: core.dat", "Download hatası: " + failure)
+    return row
+
+
+def silent_listener(r):
+    """A port that takes TCP connections (the kernel completes them) but never says a word."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    r.cleanups.append(listener.close)
+    return listener.getsockname()[1]
+
+
+def manifest_timed_out(stage):
+    def row(r):
+        start = stage(r) or {}
+        failure = exc(TIMED_OUT + "files.json")
+        run_dialog(r, failure, wait_limit=LIMIT + 15, **start)
+        check_limit(r, "Yapılandırma alınıyor...", "HATA: " + failure)
+    return row
+
+
+def manifest_head_never(r):
+    r.manifest_path += "&headdelay=600"
+
+
+def manifest_tls_silent(r):
+    return {"manifest_url": MANIFEST.replace("{port}", str(silent_listener(r)))}
 
 
 def size_mismatch(received):
     return lambda e: exc("%s boyut uyuşmazlığı. Beklenen: %d, Alınan: %d"
                          % (e["name"], e["fileSize"], received(e)))
+
+
+def body_past_size(r):
+    # A 10-byte entry, a body of 50 MiB without Content-Length: cut off at the first byte past 10.
+    e = r.find("core.dat")
+    e.update(fileSize=10, url="https://127.0.0.1:{port}/zeros/%d?nolength=1" % (50 << 20))
+    pattern = re.compile(re.escape(exc("core.dat boyut uyuşmazlığı. Beklenen: 10, Alınan: "))
+                         + r"(\d+)")
+    run_dialog(r, pattern, ["İndiriliyor: core.dat"])
+    received = int(pattern.fullmatch(r.dialog_text()).group(1))
+    check(received < 1 << 20, "%d bytes received for a 10-byte entry" % received)
+    written = sum(os.path.getsize(os.path.join(folder, name))
+                  for folder, _, names in os.walk(r.workdir) for name in names
+                  if os.path.isfile(os.path.join(folder, name)))
+    check(written < 1 << 20, "%d bytes in the work directory" % written)
+
+
+def length_not_size(r):
+    # 50 MiB announced for a 200,000-byte entry, then the body stops: refused on the head.
+    r.find("core.dat")["url"] += "?length=%d&stall=1000" % (50 << 20)
+    run_dialog(r, exc("core.dat boyut uyuşmazlığı. Beklenen: 200000, Alınan: %d" % (50 << 20)),
+               ["İndiriliyor: core.dat"])
 
 
 def page_404(r):
@@ -183,13 +246,16 @@ def slow_body(r):
 
 
 def target_not_replaceable(r):
-    # An entry whose target is a folder of the user's, full of files.
+    # An entry whose target is a folder of the user's, full of files: refused before the request.
     r.add_file("kişisel", b"dosya\n")
     os.remove(os.path.join(r.app, "kişisel"))
-    r.entries[-1]["url"] = "https://127.0.0.1:{port}/files/app/pelvoro2"
+    r.entries[-1]["url"] = "https://127.0.0.1:{port}/files/app/pelvoro2?folder=1"
     r.entries[-1]["fileSize"] = os.path.getsize(os.path.join(r.app, "pelvoro2"))
     target = os.path.join(r.workdir, "kişisel")
-    run_dialog(r, "Is a directory: " + target)
+    failure = exc("Hedef bir klasör, dosyayla değiştirilemez: " + target)
+    run_dialog(r, failure, ["İndiriliyor: kişisel"] + download_failed("kişisel", failure))
+    asked = [path for path in r.requests() if "folder=1" in path]
+    check(not asked, "the server was asked for the folder's file: %s" % asked)
 
 
 def read_only_workdir(r):
@@ -204,12 +270,51 @@ def read_only_workdir(r):
     r.check_files()
 
 
-def disk_full(text):
+def disk_full(r):
+    # Free space is checked before the download: a 3 MiB entry on a 1 MiB disk is not started.
+    r.mount({"size": "1m"})
+    r.add_file("büyük.bin", os.urandom(3 << 20))
+    pattern = re.compile(re.escape(exc("Diskte yeterli boş alan yok: büyük.bin için %d bayt "
+                                       "gerekli, " % (3 << 20))) + r"\d+ bayt boş\.")
+    run_dialog(r, pattern, ["İndiriliyor: büyük.bin", lambda shown: "Download hatası: " + shown,
+                            "İndirme başarısız: büyük.bin"])
+    asked = [path for path in r.requests() if "b%C3%BCy%C3%BCk" in path or "büyük" in path]
+    check(not asked, "the file was requested although it cannot fit: %s" % asked)
+
+
+def bad_gzip(r):
+    # "Content-Encoding: gzip" over a body that is not gzip, ended by the connection's close:
+    # the decoding failure is reported (zlib's words after the colon), not as a short body.
+    r.find("core.dat")["url"] += "?encoding=gzip&nolength=1"
+    run_dialog(r, re.compile(re.escape(exc("core.dat içeriği çözülemedi (Content-Encoding: gzip): "))
+                             + r"(?!.*boyut uyuşmazlığı).+", re.S),
+               [lambda shown: "Download hatası: " + shown, "İndirme başarısız: core.dat"])
+
+
+# -- plain http: only a SHA-256 makes an unencrypted download acceptable ----------------------
+
+def plain_manifest(r):
+    url = ("http://127.0.0.1:%d/files/pelvoro2/files.json?ctype=application/json"
+           % r.start_plain_server())
+    run_dialog(r, exc("Yapılandırma yalnızca https adresinden alınır: " + url), manifest_url=url)
+
+
+def plain_entry(hashed):
     def row(r):
-        r.mount({"size": "1m"})
-        r.add_file("büyük.bin", os.urandom(3 << 20))
-        run_dialog(r, text, [lambda shown: "Download hatası: " + shown,
-                             "İndirme başarısız: büyük.bin"])
+        e = r.find("pelvoro2")
+        e["url"] = "http://127.0.0.1:%d/files/app/pelvoro2" % r.start_plain_server()
+        if not hashed:
+            run_dialog(r, exc("Şifrelenmemiş http adresi SHA-256 özeti olmadan kabul edilmez: "
+                              "pelvoro2 (%s)" % e["url"]))
+            check("/files/app/pelvoro2" not in r.requests(), "the executable was downloaded")
+            return
+        e["sha256"] = digest(os.path.join(r.app, "pelvoro2"))
+        r.populate()
+        r.start_server()
+        r.start_program()
+        r.expect_success()
+        r.check_files()
+        check(os.path.exists(os.path.join(r.workdir, "launched.txt")), "nothing was launched")
     return row
 
 
@@ -260,18 +365,25 @@ ROWS = {
     "manifest_redirect_loop": redirect_loop,
     "manifest_other_os": other_os,
     "download_dropped": download_fault("truncate=100000", "Connection closed"),
-    "download_late_head": late_head,
+    "download_late_head": download_timed_out("headdelay=45"),
+    "download_stalled_body": download_timed_out("stall=1000"),
+    "manifest_head_never": manifest_timed_out(manifest_head_never),
+    "manifest_tls_silent": manifest_timed_out(manifest_tls_silent),
     "download_slow_body": slow_body,
     "download_404_page": page_404,
     "download_length_short": download_fault(
         "length=150000", size_mismatch(lambda e: 150000)),
     # A length other than the listed size is refused before the body comes.
     "download_length_long": download_fault("length=250000", size_mismatch(lambda e: 250000)),
+    "download_past_size": body_past_size,
+    "download_length_not_size": length_not_size,
+    "download_bad_gzip": bad_gzip,
+    "manifest_plain_http": plain_manifest,
+    "entry_plain_http": plain_entry(hashed=False),
+    "entry_plain_http_hashed": plain_entry(hashed=True),
     "target_not_replaceable": target_not_replaceable,
     "workdir_read_only": read_only_workdir,
-    # The free space is checked before the download; the failure leaves the earlier files alone.
-    "workdir_disk_full": disk_full(re.compile(re.escape(exc("Diskte yeterli boş alan yok: büyük.bin için 3145728 bayt gerekli, "))
-                                              + "[0-9]+ bayt boş\\.")),
+    "workdir_disk_full": disk_full,
     "entry_dotdot_path": hostile_entry("../../..", "escaped.txt", "'..' bileşeni içeriyor"),
     "entry_dotdot_name": hostile_entry("", "..", "'..' bileşeni içeriyor"),
     "entry_absolute_path": hostile_entry("/tmp", "escaped.txt", "mutlak yol"),

@@ -2,6 +2,7 @@
 """Loopback HTTPS server with canned replies for the update engine's tests.
 
 Usage: test_https_server.py CERT KEY ROOT
+       test_https_server.py plain - ROOT      the same routes over plain HTTP
 Prints the port it listens on (127.0.0.1) as its first line of output.
 
 Routes (GET):
@@ -16,6 +17,9 @@ Routes (GET):
                            rate=B        send the body at about B bytes per second
                            length=N      announce Content-Length N whatever the body's length;
                                          the connection is closed after the body
+                           stall=N       send N bytes of the body, then nothing more (the
+                                         connection stays open until the server ends)
+                           encoding=TEXT Content-Encoding header TEXT; the body is sent as it is
   /redirect/N/REST         302 to /redirect/(N-1)/REST, and from /redirect/1/REST to /REST
   /html404                 404 with a small HTML page
   /zeros/N                 N zero bytes as application/json
@@ -53,6 +57,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(status)
         if ctype != "none":
             self.send_header("Content-Type", ctype)
+        if "encoding" in query:
+            self.send_header("Content-Encoding", query["encoding"])
         close = False
         if "length" in query:
             self.send_header("Content-Length", query["length"])
@@ -69,6 +75,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         if "bodydelay" in query:
             time.sleep(float(query["bodydelay"]))
+        if "stall" in query:
+            self.wfile.write(body[: int(query["stall"])])
+            self.wfile.flush()
+            # Held until the server's process ends; the thread is a daemon.
+            threading.Event().wait()
         if "rate" in query:
             rate = max(1, int(query["rate"]))
             piece = max(1, rate // 4)
@@ -158,9 +169,10 @@ def main():
     cert, key, root = sys.argv[1:4]
     Handler.root = root
     server = Server(("127.0.0.1", 0), Handler)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if cert != "plain":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     # Ends when the test closes our standard input.
     threading.Thread(target=server.serve_forever, daemon=True).start()
