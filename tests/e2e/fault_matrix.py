@@ -20,9 +20,11 @@ sys.path.insert(0, HERE)
 
 from fault_row import SKIPPED, Row, RowFailed, RowSkipped  # noqa: E402
 from fault_rows import KNOWN_FAULTS, ROWS  # noqa: E402
+from release_rows import RELEASE_ROWS  # noqa: E402
 from workdir_rows import WORKDIR_ROWS  # noqa: E402
 
 ROWS.update(WORKDIR_ROWS)
+ROWS.update(RELEASE_ROWS)
 
 
 def main():
