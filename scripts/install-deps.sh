@@ -9,7 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-image-formats-plugins libgl-dev
     qcoro-qt6-dev nlohmann-json3-dev libssl-dev zlib1g-dev googletest libgtest-dev libgmock-dev
-    unzip zip openssl ca-certificates python3 python3-cryptography curl
+    unzip zip openssl ca-certificates python3 python3-cryptography curl clang-format
     xvfb xauth imagemagick
 )
 # npm fetches the fonts at build time; a machine may already carry its own Node.js build.

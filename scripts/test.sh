@@ -9,6 +9,10 @@ bash scripts/install-deps.sh --windows
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+echo "== format =="
+# The repo's .clang-format holds for every C++ file (Debian's clang-format 14).
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 echo "== build and test =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
