@@ -8,10 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data),
-                                           static_cast<qsizetype>(size));
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QStringList arguments = text.split(QChar(u'\0'));
     const GeneratorArgs args = GeneratorArgs::parse(arguments);
     for (const QString& pattern : args.ignorePatterns) {
@@ -23,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!arguments.contains(command))
             std::abort();
     }
-    if (!arguments.contains(QStringLiteral("--output")) && args.output != QStringLiteral("files.json"))
+    if (!arguments.contains(QStringLiteral("--output")) &&
+        args.output != QStringLiteral("files.json"))
         std::abort();
     return 0;
 }

@@ -10,8 +10,7 @@
 
 namespace {
 
-bool hasSurrogates(const QString& text)
-{
+bool hasSurrogates(const QString& text) {
     for (QChar c : text) {
         if (c.isSurrogate())
             return true;
@@ -21,8 +20,7 @@ bool hasSurrogates(const QString& text)
 
 // "*" matches any run of characters other than "/", "?" exactly one such character; every other
 // pattern character stands for itself.
-bool referenceGlob(const QString& pattern, const QString& text)
-{
+bool referenceGlob(const QString& pattern, const QString& text) {
     const qsizetype n = pattern.size();
     const qsizetype m = text.size();
     // row[j]: pattern prefix of length i matches text prefix of length j.
@@ -49,12 +47,11 @@ bool referenceGlob(const QString& pattern, const QString& text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 512)
         return 0;
-    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data),
-                                            static_cast<qsizetype>(size));
+    const QString input =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const qsizetype split = input.indexOf(QChar(u'\0'));
     const QString pattern = split < 0 ? input : input.left(split);
     const QString path = split < 0 ? QString() : input.mid(split + 1);

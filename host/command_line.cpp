@@ -1,7 +1,7 @@
 #include "command_line.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cwchar>
 #include <memory>
@@ -14,8 +14,7 @@ struct LocalDeleter {
 
 } // namespace
 
-std::string ToUtf8(const wchar_t* text)
-{
+std::string ToUtf8(const wchar_t* text) {
     if (!text)
         return {};
     const int sizeWithNul =
@@ -32,8 +31,7 @@ std::string ToUtf8(const wchar_t* text)
     return utf8;
 }
 
-std::vector<std::string> CollectArguments()
-{
+std::vector<std::string> CollectArguments() {
     int count = 0;
     std::unique_ptr<wchar_t*, LocalDeleter> argv(CommandLineToArgvW(GetCommandLineW(), &count));
     std::vector<std::string> arguments;

@@ -6,8 +6,7 @@
 #include <io.h>
 #include <iostream>
 
-void OpenDebugConsole(EngineLibrary& engine)
-{
+void OpenDebugConsole(EngineLibrary& engine) {
     if (!AllocConsole())
         return;
     FILE* stream = nullptr;

@@ -23,7 +23,7 @@ struct EngineStartRecord {
     const wchar_t* assetsPath = nullptr;
     const wchar_t* icuDataPath = nullptr;
     const wchar_t* modulePath = nullptr;
-    const char* entryPoint = nullptr;         // empty: the module's default entry point
+    const char* entryPoint = nullptr; // empty: the module's default entry point
     int entryPointArgumentCount = 0;
     const char* const* entryPointArguments = nullptr; // none when the count is 0
 };

@@ -7,8 +7,7 @@ constexpr wchar_t kAssetsFolderName[] = L"app_assets";
 
 } // namespace
 
-EngineProject EngineProject::FromDataFolder(const std::wstring& dataFolder)
-{
+EngineProject EngineProject::FromDataFolder(const std::wstring& dataFolder) {
     EngineProject project;
     project.assetsPath = dataFolder + L"\\" + kAssetsFolderName;
     project.icuDataPath = dataFolder + L"\\icudtl.dat";

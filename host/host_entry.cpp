@@ -5,8 +5,8 @@
 #include "engine_project.h"
 #include "host_window.h"
 
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 namespace {
 
@@ -18,8 +18,7 @@ constexpr int kHeight = 720;
 
 } // namespace
 
-int RunHost(EngineLibrary& engine)
-{
+int RunHost(EngineLibrary& engine) {
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
         OpenDebugConsole(engine);
 

@@ -8,18 +8,14 @@ HostWindow::HostWindow(EngineLibrary& engine, const EngineProject& project)
     : Win32Window([&engine](HMONITOR monitor) { return engine.GetMonitorDpi(monitor); })
     , m_engine(engine)
     , m_project(project)
-    , m_viewController(nullptr, ViewControllerDeleter{&engine})
-{
-}
+    , m_viewController(nullptr, ViewControllerDeleter{&engine}) {}
 
-HostWindow::~HostWindow()
-{
+HostWindow::~HostWindow() {
     // The view and the engine end before the native window goes (in the base destructor).
     m_viewController.reset();
 }
 
-bool HostWindow::AfterCreate()
-{
+bool HostWindow::AfterCreate() {
     if (!Win32Window::AfterCreate())
         return false;
     const RECT bounds = ClientBounds();
@@ -38,8 +34,7 @@ bool HostWindow::AfterCreate()
     return true;
 }
 
-void HostWindow::CreateViewController(int width, int height)
-{
+void HostWindow::CreateViewController(int width, int height) {
     m_viewController.reset();
 
     std::vector<const char*> arguments;
@@ -64,14 +59,12 @@ void HostWindow::CreateViewController(int width, int height)
     }
 }
 
-void HostWindow::OnNextFrame(void* context)
-{
+void HostWindow::OnNextFrame(void* context) {
     static_cast<HostWindow*>(context)->Reveal();
 }
 
 LRESULT HostWindow::HandleMessage(HWND window, UINT message, WPARAM wparam,
-                                  LPARAM lparam) noexcept
-{
+                                  LPARAM lparam) noexcept {
     if (m_viewController) {
         LRESULT result = 0;
         if (m_engine.HandleTopLevelWindowMessage(m_viewController.get(), window, message, wparam,
@@ -83,8 +76,7 @@ LRESULT HostWindow::HandleMessage(HWND window, UINT message, WPARAM wparam,
     return Win32Window::HandleMessage(window, message, wparam, lparam);
 }
 
-void HostWindow::BeforeDestroy()
-{
+void HostWindow::BeforeDestroy() {
     // Emptied before the engine ends, so that messages sent meanwhile are not offered to it.
     if (m_viewController) {
         ViewControllerPtr controller = std::move(m_viewController);

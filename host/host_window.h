@@ -22,8 +22,7 @@ protected:
 private:
     struct ViewControllerDeleter {
         EngineLibrary* engine;
-        void operator()(EngineViewController* controller) const
-        {
+        void operator()(EngineViewController* controller) const {
             engine->DestroyViewController(controller);
         }
     };

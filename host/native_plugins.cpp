@@ -1,6 +1,5 @@
 #include "native_plugins.h"
 
-void RegisterNativePlugins(EngineLibrary& library, EngineRef engine)
-{
+void RegisterNativePlugins(EngineLibrary& library, EngineRef engine) {
     library.RegisterLinkOpenerPlugin(library.GetPluginRegistrar(engine, kLinkOpenerPluginName));
 }

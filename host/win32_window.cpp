@@ -24,8 +24,7 @@ struct LibraryDeleter {
 using UniqueLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryDeleter>;
 
 // Lets the non-client area (title bar, frame) follow DPI changes where the system offers it.
-void EnableNonClientScaling(HWND window)
-{
+void EnableNonClientScaling(HWND window) {
     UniqueLibrary user32(LoadLibraryW(L"User32.dll"));
     if (!user32)
         return;
@@ -36,31 +35,27 @@ void EnableNonClientScaling(HWND window)
         enable(window);
 }
 
-int ScaleTruncated(int value, double factor)
-{
+int ScaleTruncated(int value, double factor) {
     return static_cast<int>(static_cast<double>(value) * factor);
 }
 
 } // namespace
 
-Win32Window::Win32Window(MonitorDpiQuery monitorDpi) : m_monitorDpi(std::move(monitorDpi))
-{
+Win32Window::Win32Window(MonitorDpiQuery monitorDpi)
+    : m_monitorDpi(std::move(monitorDpi)) {
     ++g_liveWindowCount;
 }
 
-Win32Window::~Win32Window()
-{
+Win32Window::~Win32Window() {
     --g_liveWindowCount;
     Teardown();
 }
 
-const wchar_t* Win32Window::ClassName()
-{
+const wchar_t* Win32Window::ClassName() {
     return L"VelmorantUpdaterHostWindow";
 }
 
-bool Win32Window::Open(const std::wstring& title, int x, int y, int width, int height)
-{
+bool Win32Window::Open(const std::wstring& title, int x, int y, int width, int height) {
     Teardown();
     WindowClassRegistry::Get().EnsureRegistered();
 
@@ -79,13 +74,11 @@ bool Win32Window::Open(const std::wstring& title, int x, int y, int width, int h
     return AfterCreate();
 }
 
-bool Win32Window::Reveal()
-{
+bool Win32Window::Reveal() {
     return ShowWindow(m_windowHandle, SW_SHOWNORMAL) != 0;
 }
 
-void Win32Window::Teardown()
-{
+void Win32Window::Teardown() {
     BeforeDestroy();
     if (m_windowHandle) {
         HWND window = m_windowHandle;
@@ -96,8 +89,7 @@ void Win32Window::Teardown()
         WindowClassRegistry::Get().Unregister();
 }
 
-void Win32Window::AttachContent(HWND content)
-{
+void Win32Window::AttachContent(HWND content) {
     m_contentHandle = content;
     // A window that was created top-level becomes a proper child: WS_CHILD instead of WS_POPUP
     // before the parent changes, as SetParent requires.
@@ -110,16 +102,14 @@ void Win32Window::AttachContent(HWND content)
     SetFocus(content);
 }
 
-RECT Win32Window::ClientBounds() const
-{
+RECT Win32Window::ClientBounds() const {
     RECT bounds{};
     GetClientRect(m_windowHandle, &bounds);
     return bounds;
 }
 
 LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                              LPARAM lparam) noexcept
-{
+                                              LPARAM lparam) noexcept {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
         auto* self = static_cast<Win32Window*>(create->lpCreateParams);
@@ -136,8 +126,7 @@ LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM 
 }
 
 LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam,
-                                   LPARAM lparam) noexcept
-{
+                                   LPARAM lparam) noexcept {
     switch (message) {
     case WM_DESTROY:
         m_windowHandle = nullptr;
@@ -171,19 +160,17 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam,
     }
 }
 
-bool Win32Window::AfterCreate()
-{
+bool Win32Window::AfterCreate() {
     return true;
 }
 
 void Win32Window::BeforeDestroy() {}
 
-void Win32Window::ApplyTitleBarTheme(HWND window)
-{
+void Win32Window::ApplyTitleBarTheme(HWND window) {
     DWORD lightTheme = 0;
     DWORD size = sizeof(lightTheme);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kThemeValue,
-                                        RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
+    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kThemeValue, RRF_RT_REG_DWORD,
+                                        nullptr, &lightTheme, &size);
     // Some registries write the buffer even when the read fails; it is only used on success.
     if (status != ERROR_SUCCESS)
         return;

@@ -37,8 +37,7 @@ public:
     static void ApplyTitleBarTheme(HWND window);
 
 protected:
-    virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam,
-                                  LPARAM lparam) noexcept;
+    virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     virtual bool AfterCreate();
     virtual void BeforeDestroy();
 

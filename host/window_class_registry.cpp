@@ -10,15 +10,13 @@ constexpr int kIconResourceId = 101;
 
 } // namespace
 
-WindowClassRegistry& WindowClassRegistry::Get()
-{
+WindowClassRegistry& WindowClassRegistry::Get() {
     // Deliberately leaked: windows may be destroyed during static destruction.
     static auto* registry = new WindowClassRegistry();
     return *registry;
 }
 
-void WindowClassRegistry::EnsureRegistered()
-{
+void WindowClassRegistry::EnsureRegistered() {
     if (m_registered)
         return;
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -37,8 +35,7 @@ void WindowClassRegistry::EnsureRegistered()
     m_registered = true;
 }
 
-void WindowClassRegistry::Unregister()
-{
+void WindowClassRegistry::Unregister() {
     UnregisterClassW(Win32Window::ClassName(), nullptr);
     m_registered = false;
 }

@@ -14,8 +14,7 @@ namespace {
 
 // A windowed program on Windows has no C runtime stdout bound to the console it attached to, and
 // a console shows UTF-8 bytes wrongly: there the lines go through the console stream.
-std::ostream& standardOutput()
-{
+std::ostream& standardOutput() {
 #ifdef _WIN32
     return consoleOutput();
 #else
@@ -25,8 +24,7 @@ std::ostream& standardOutput()
 
 } // namespace
 
-int runGeneratorMode(const QStringList& arguments)
-{
+int runGeneratorMode(const QStringList& arguments) {
     // Console only: no Qt application object, so the generator runs without any display.
     try {
         return runGenerator(arguments, standardOutput());

@@ -3,8 +3,7 @@
 #include "regular_file_reader.h"
 #include "sha256_stream.h"
 
-FileDigest digestFile(const std::string& path, std::span<char> buffer)
-{
+FileDigest digestFile(const std::string& path, std::span<char> buffer) {
     RegularFileReader file(path);
     FileDigest digest;
     digest.size = file.size();

@@ -7,8 +7,7 @@ constexpr std::int64_t kMiB = 1024 * 1024;
 
 // bytes / unit rounded half up to `decimals` places, in integer arithmetic so that ties such as
 // 1280 B = 1.25 KB round the same way everywhere.
-QString fixed(std::int64_t bytes, std::int64_t unit, int decimals)
-{
+QString fixed(std::int64_t bytes, std::int64_t unit, int decimals) {
     const std::int64_t scale = decimals == 1 ? 10 : 100;
     const std::int64_t whole = bytes / unit;
     const std::int64_t rest = bytes % unit;
@@ -20,8 +19,7 @@ QString fixed(std::int64_t bytes, std::int64_t unit, int decimals)
 
 } // namespace
 
-QString formatSize(std::int64_t bytes)
-{
+QString formatSize(std::int64_t bytes) {
     if (bytes < kKiB)
         return QString::number(bytes) + QStringLiteral(" B");
     if (bytes < kMiB)

@@ -2,8 +2,7 @@
 
 #include "product_config.h"
 
-GeneratorArgs GeneratorArgs::parse(const QStringList& arguments)
-{
+GeneratorArgs GeneratorArgs::parse(const QStringList& arguments) {
     GeneratorArgs args;
     args.baseUrl = QStringLiteral(PELVORO_DOWNLOAD_BASE_URL);
     if (args.baseUrl.endsWith(u'/'))
@@ -20,8 +19,7 @@ GeneratorArgs GeneratorArgs::parse(const QStringList& arguments)
             continue;
         }
         const bool takesValue = option == u"--ignore" || option == u"--output" ||
-                                option == u"--base-url" || option == u"--run" ||
-                                option == u"--os";
+                                option == u"--base-url" || option == u"--run" || option == u"--os";
         // The mode flags, stray values and unknown options (also "--os=x") are all skipped.
         if (!takesValue)
             continue;

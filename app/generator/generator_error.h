@@ -7,5 +7,6 @@
 // console.
 class GeneratorError : public std::runtime_error {
 public:
-    explicit GeneratorError(const std::string& text) : std::runtime_error(text) {}
+    explicit GeneratorError(const std::string& text)
+        : std::runtime_error(text) {}
 };

@@ -4,20 +4,17 @@ namespace {
 
 const QString kAnyComponentPrefix = QStringLiteral("**/");
 
-bool isWildcard(const QString& pattern)
-{
+bool isWildcard(const QString& pattern) {
     return pattern.contains(u'*') || pattern.contains(u'?');
 }
 
-bool expressionMatches(const QRegularExpression& expression, const QString& text)
-{
+bool expressionMatches(const QRegularExpression& expression, const QString& text) {
     return expression.match(text).hasMatch();
 }
 
 } // namespace
 
-IgnoreMatcher::IgnoreMatcher(const QStringList& patterns)
-{
+IgnoreMatcher::IgnoreMatcher(const QStringList& patterns) {
     for (const QString& given : patterns) {
         Rule rule;
         rule.pattern = normalise(given);
@@ -35,15 +32,13 @@ IgnoreMatcher::IgnoreMatcher(const QStringList& patterns)
     }
 }
 
-QString IgnoreMatcher::normalise(const QString& pattern)
-{
+QString IgnoreMatcher::normalise(const QString& pattern) {
     QString result = pattern;
     result.replace(u'\\', u'/');
     return result.trimmed();
 }
 
-QRegularExpression IgnoreMatcher::globExpression(const QString& pattern)
-{
+QRegularExpression IgnoreMatcher::globExpression(const QString& pattern) {
     QString expression;
     QString literal;
     const auto flushLiteral = [&] {
@@ -73,13 +68,11 @@ QRegularExpression IgnoreMatcher::globExpression(const QString& pattern)
     return QRegularExpression(QRegularExpression::anchoredPattern(expression));
 }
 
-bool IgnoreMatcher::globMatch(const QString& pattern, const QString& text)
-{
+bool IgnoreMatcher::globMatch(const QString& pattern, const QString& text) {
     return expressionMatches(globExpression(pattern), text);
 }
 
-bool IgnoreMatcher::matches(const QString& path) const
-{
+bool IgnoreMatcher::matches(const QString& path) const {
     if (m_rules.empty())
         return false;
     QString normalised = path;
@@ -93,8 +86,7 @@ bool IgnoreMatcher::matches(const QString& path) const
 }
 
 bool IgnoreMatcher::ruleMatches(const Rule& rule, const QString& path,
-                                const QStringList& components)
-{
+                                const QStringList& components) {
     const QString& baseName = components.last();
     if (!rule.wildcard) {
         return components.contains(rule.componentForm) || path == rule.pattern ||

@@ -9,16 +9,14 @@
 
 namespace {
 
-std::string systemError(int code)
-{
+std::string systemError(int code) {
     return std::error_code(code, std::generic_category()).message();
 }
 
 } // namespace
 
 RegularFileReader::RegularFileReader(const std::string& path)
-    : m_path(path)
-{
+    : m_path(path) {
     // O_NOFOLLOW: a link that replaced the file since the walk is not read through.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -37,13 +35,11 @@ RegularFileReader::RegularFileReader(const std::string& path)
     m_size = static_cast<std::int64_t>(status.st_size);
 }
 
-RegularFileReader::~RegularFileReader()
-{
+RegularFileReader::~RegularFileReader() {
     ::close(static_cast<int>(m_handle));
 }
 
-std::size_t RegularFileReader::read(std::span<char> buffer)
-{
+std::size_t RegularFileReader::read(std::span<char> buffer) {
     for (;;) {
         const ssize_t count = ::read(static_cast<int>(m_handle), buffer.data(), buffer.size());
         if (count >= 0)

@@ -17,13 +17,11 @@
 
 namespace {
 
-std::string systemError(int code)
-{
+std::string systemError(int code) {
     return std::error_code(code, std::generic_category()).message();
 }
 
-[[noreturn]] void failFolder(const std::string& folder, int code)
-{
+[[noreturn]] void failFolder(const std::string& folder, int code) {
     throw GeneratorError("cannot read folder \"" + displayPath(folder) +
                          "\": " + systemError(code));
 }
@@ -35,21 +33,20 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 struct FdGuard {
     int fd;
-    explicit FdGuard(int descriptor) : fd(descriptor) {}
+    explicit FdGuard(int descriptor)
+        : fd(descriptor) {}
     FdGuard(const FdGuard&) = delete;
     FdGuard& operator=(const FdGuard&) = delete;
     ~FdGuard() { ::close(fd); }
 };
 
-std::string joined(const std::string& prefix, const char* name)
-{
+std::string joined(const std::string& prefix, const char* name) {
     return prefix.empty() ? std::string(name) : prefix + '/' + name;
 }
 
 } // namespace
 
-std::string currentReleaseRoot()
-{
+std::string currentReleaseRoot() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::current_path(error);
     if (error)
@@ -57,13 +54,14 @@ std::string currentReleaseRoot()
     return path.native();
 }
 
-std::vector<ReleaseFile> listReleaseFiles(const std::string& root)
-{
+std::vector<ReleaseFile> listReleaseFiles(const std::string& root) {
     const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0)
         failFolder(root, errno);
     const FdGuard rootGuard{rootFd};
-    const auto full = [&](const std::string& diskPath) { return root + '/' + diskPath; };
+    const auto full = [&](const std::string& diskPath) {
+        return root + '/' + diskPath;
+    };
 
     std::vector<ReleaseFile> files;
     // Folders still to read: their path on disk and their relative path, both "" for the root.

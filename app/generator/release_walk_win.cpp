@@ -13,8 +13,7 @@
 
 namespace {
 
-[[noreturn]] void failFolder(const std::string& folder, DWORD code)
-{
+[[noreturn]] void failFolder(const std::string& folder, DWORD code) {
     throw GeneratorError("cannot read folder \"" + displayPath(folder) +
                          "\": " + windowsErrorText(code));
 }
@@ -24,15 +23,13 @@ struct FindCloser {
 };
 using FindHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
 
-std::string joined(const std::string& prefix, const std::string& name)
-{
+std::string joined(const std::string& prefix, const std::string& name) {
     return prefix.empty() ? name : prefix + '/' + name;
 }
 
 } // namespace
 
-std::string currentReleaseRoot()
-{
+std::string currentReleaseRoot() {
     const DWORD length = GetCurrentDirectoryW(0, nullptr);
     std::wstring folder(length, L'\0');
     const DWORD written = GetCurrentDirectoryW(length, folder.data());
@@ -46,8 +43,7 @@ std::string currentReleaseRoot()
     return root;
 }
 
-std::vector<ReleaseFile> listReleaseFiles(const std::string& root)
-{
+std::vector<ReleaseFile> listReleaseFiles(const std::string& root) {
     std::vector<ReleaseFile> files;
     // Folders still to read, relative to the root ("" for the root itself).
     std::vector<std::string> pending{std::string()};
@@ -81,8 +77,8 @@ std::vector<ReleaseFile> listReleaseFiles(const std::string& root)
             if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
                 pending.push_back(std::move(relative));
             } else {
-                const auto size = (std::int64_t(found.nFileSizeHigh) << 32) |
-                                  std::int64_t(found.nFileSizeLow);
+                const auto size =
+                    (std::int64_t(found.nFileSizeHigh) << 32) | std::int64_t(found.nFileSizeLow);
                 files.push_back({std::move(relative), std::string(), size});
             }
         } while (FindNextFileW(listing.get(), &found));

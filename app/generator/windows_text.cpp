@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-std::wstring toWide(const std::string& utf8)
-{
+std::wstring toWide(const std::string& utf8) {
     if (utf8.empty())
         return {};
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
@@ -14,8 +13,7 @@ std::wstring toWide(const std::string& utf8)
     return wide;
 }
 
-bool toUtf8(const std::wstring& text, std::string& out)
-{
+bool toUtf8(const std::wstring& text, std::string& out) {
     out.clear();
     if (text.empty())
         return true;
@@ -35,11 +33,10 @@ bool toUtf8(const std::wstring& text, std::string& out)
     return false;
 }
 
-std::string windowsErrorText(unsigned long code)
-{
+std::string windowsErrorText(unsigned long code) {
     std::string text = std::system_category().message(int(code));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.'))
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return text;
 }

@@ -28,11 +28,11 @@ void DownloadSink::write(const char* data, qint64 size) {
     for (qint64 written = 0; written < size;) {
         const qint64 count = m_part->write(data + written, size - written);
         if (count <= 0) {
-            throw PlatformException(
-                (m_part->error() != QFileDevice::NoError ? m_part->errorString()
-                                                         : QStringLiteral("Dosyaya yazılamadı"))
-                    .toStdString() +
-                ": " + m_part->fileName().toStdString());
+            throw PlatformException((m_part->error() != QFileDevice::NoError
+                                         ? m_part->errorString()
+                                         : QStringLiteral("Dosyaya yazılamadı"))
+                                        .toStdString() +
+                                    ": " + m_part->fileName().toStdString());
         }
         written += count;
     }

@@ -131,8 +131,7 @@ private:
     }
 
     // Runs `step` inside one of the reply's signals: a failure ends the request.
-    template <typename Step>
-    void guarded(Step step) {
+    template <typename Step> void guarded(Step step) {
         if (m_failure)
             return;
         try {

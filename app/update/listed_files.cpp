@@ -35,8 +35,8 @@ void ListedFiles::checkOverwritten(std::size_t index, const QStringList& written
         }
         const FileEntry& entry = m_files[found->second];
         const std::string relative = relativePath(entry);
-        const bool isArchive = entry.name.size() >= 4 &&
-                               entry.name.compare(entry.name.size() - 4, 4, ".zip") == 0;
+        const bool isArchive =
+            entry.name.size() >= 4 && entry.name.compare(entry.name.size() - 4, 4, ".zip") == 0;
         if (installed.check(entry, QString::fromStdString(relative), isArchive).needsDownload) {
             throw AppException(archive.name + " açılırken listelenen " + relative +
                                " dosyasının üzerine yazıldı; dosya artık yapılandırmayla "

@@ -21,8 +21,7 @@ public:
     // After the entry at `index` expanded an archive that wrote `written` (relative paths): every
     // listed file checked before it that the archive wrote must pass its check again, and the
     // archive must not have written over itself. Throws AppException.
-    void checkOverwritten(std::size_t index, const QStringList& written,
-                          InstalledFiles& installed);
+    void checkOverwritten(std::size_t index, const QStringList& written, InstalledFiles& installed);
 
 private:
     const std::vector<FileEntry>& m_files;

@@ -44,8 +44,7 @@ QString currentLogTimestamp() {
     return logTimestamp(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 
-void SessionLog::open(std::unique_ptr<QFile> file, const QString& workDir,
-                      const QString& osLabel) {
+void SessionLog::open(std::unique_ptr<QFile> file, const QString& workDir, const QString& osLabel) {
     m_file = std::move(file);
     if (!isOpen())
         return;

@@ -7,9 +7,9 @@
 #include <QFile>
 
 #include <cerrno>
-#include <malloc.h>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 
 QString operatingSystemLabel() {
     return QStringLiteral("linux");

@@ -15,8 +15,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QUrl>
 
@@ -170,9 +170,9 @@ QCoro::Task<Updater::EntryOutcome> Updater::updateEntry(const FileEntry& entry, 
     }
     if (archive && (verdict.needsDownload || verdict.needsExpansion)) {
         setStatus(QStringLiteral("Açılıyor: ") + name, fileStepProgress(index, count));
-        outcome.expanded = co_await extractZip(workDir.absolute(relative),
-                                               workDir.absolute(qs(entry.path)), workDir.root(),
-                                               qs(entry.path));
+        outcome.expanded =
+            co_await extractZip(workDir.absolute(relative), workDir.absolute(qs(entry.path)),
+                                workDir.root(), qs(entry.path));
         // Recorded only now: an expansion that failed or was cut short is made again next time.
         installed.recordExpanded(relative);
     }
@@ -218,8 +218,8 @@ QCoro::Task<> Updater::downloadEntry(const FileEntry& entry, const QString& rela
 }
 
 QCoro::Task<std::vector<FileEntry>> Updater::fetchFileList(const QString& os) {
-    if (QUrl(m_options.manifestUrl).scheme().compare(QLatin1String("https"),
-                                                     Qt::CaseInsensitive) != 0) {
+    if (QUrl(m_options.manifestUrl).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) !=
+        0) {
         throw AppException("Yapılandırma yalnızca https adresinden alınır: " +
                            m_options.manifestUrl.toStdString());
     }

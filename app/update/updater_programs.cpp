@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-
 QCoro::Task<QStringList> Updater::extractZip(const QString& archive, const QString& destination,
                                              const QString& workDir, const QString& folder) {
     writeLog(QStringLiteral("Extracting: ") + archive + QStringLiteral(" → ") + destination);

@@ -8,9 +8,9 @@
 #include <QFile>
 
 #include <cerrno>
-#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -24,8 +24,10 @@ constexpr const char* partsFolderName = "parts";
 class Fd {
 public:
     Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(Fd&& other) noexcept : m_fd(other.release()) {}
+    explicit Fd(int fd)
+        : m_fd(fd) {}
+    Fd(Fd&& other) noexcept
+        : m_fd(other.release()) {}
     Fd& operator=(Fd&& other) noexcept {
         reset(other.release());
         return *this;
@@ -80,8 +82,7 @@ FileStatus toStatus(const struct stat& info) {
 // `create` is set. An invalid Fd with errno ENOENT means it does not exist.
 Fd openFolder(int parent, const QByteArray& name, bool create, const QString& shown) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Fd fd(::openat(parent, name.constData(),
-                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Fd fd(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.valid())
             return fd;
         if (errno == ELOOP || errno == ENOTDIR)
@@ -155,8 +156,7 @@ struct WorkDirectory::Handles {
     }
 
     // The folder that holds `relative` and the file's own name.
-    int parentOf(const WorkDirectory& dir, const QString& relative, QByteArray& leaf,
-                 bool create) {
+    int parentOf(const WorkDirectory& dir, const QString& relative, QByteArray& leaf, bool create) {
         const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
         leaf = encoded(relative.mid(slash + 1));
         return folder(dir, slash < 0 ? QString() : relative.left(slash), create);
@@ -177,8 +177,8 @@ void WorkDirectory::open() {
     // The root and the folders above it may be links of the user's own (a profile moved to
     // another disk): those are followed.
     for (int attempt = 0; attempt < 2 && !m_handles->root.valid(); ++attempt) {
-        m_handles->root = Fd(::open(encoded(m_root).constData(),
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        m_handles->root =
+            Fd(::open(encoded(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!m_handles->root.valid() && errno == ENOENT) {
             std::error_code error;
             std::filesystem::create_directories(std::filesystem::path(m_root.toStdU16String()),
@@ -201,8 +201,7 @@ void WorkDirectory::lock() {
     const QString engine = QString::fromUtf8(engineFolderName);
     m_handles->engine = openFolder(m_handles->root.get(), encoded(engine), true, absolute(engine));
     const QString parts = engine + QLatin1Char('/') + QLatin1String(partsFolderName);
-    m_handles->parts =
-        openFolder(m_handles->engine.get(), partsFolderName, true, absolute(parts));
+    m_handles->parts = openFolder(m_handles->engine.get(), partsFolderName, true, absolute(parts));
 
     const QString shown = absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/lock"));
     Fd fd = openRegularAt(m_handles->engine.get(), "lock", O_RDWR | O_CREAT);

@@ -45,8 +45,12 @@ std::string systemError(DWORD error, const QString& path) {
 
 struct Handle {
     HANDLE value = INVALID_HANDLE_VALUE;
-    explicit Handle(HANDLE h) : value(h) {}
-    Handle(Handle&& other) noexcept : value(other.value) { other.value = INVALID_HANDLE_VALUE; }
+    explicit Handle(HANDLE h)
+        : value(h) {}
+    Handle(Handle&& other) noexcept
+        : value(other.value) {
+        other.value = INVALID_HANDLE_VALUE;
+    }
     ~Handle() {
         if (value != INVALID_HANDLE_VALUE)
             CloseHandle(value);
@@ -211,8 +215,8 @@ std::unique_ptr<QFile> WorkDirectory::openLog(const QString& name) {
 }
 
 std::unique_ptr<QFile> WorkDirectory::createPart(const QString& partName) {
-    const QString shown = absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/parts/") +
-                                   partName);
+    const QString shown =
+        absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/parts/") + partName);
     const std::wstring path = longPath(shown);
     DeleteFileW(path.c_str());
     Handle handle = openHandle(path, GENERIC_WRITE, CREATE_NEW, FILE_SHARE_READ);
@@ -226,8 +230,8 @@ void WorkDirectory::commitPart(const QString& partName, const QString& relativeT
     const qsizetype slash = relativeTarget.lastIndexOf(QLatin1Char('/'));
     if (slash > 0)
         ensureFolder(relativeTarget.left(slash));
-    const QString part = absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/parts/") +
-                                  partName);
+    const QString part =
+        absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/parts/") + partName);
     const QString error = replaceFile(part, absolute(relativeTarget));
     if (!error.isEmpty())
         throw PlatformException(error.toStdString());
@@ -246,7 +250,8 @@ std::optional<FileStatus> WorkDirectory::partStatus(const QString& partName) con
 
 QByteArray WorkDirectory::readEngineFile(const QString& name) const {
     try {
-        return openRegular(QString::fromUtf8(engineFolderName) + QLatin1Char('/') + name)->readAll();
+        return openRegular(QString::fromUtf8(engineFolderName) + QLatin1Char('/') + name)
+            ->readAll();
     } catch (const std::exception&) {
         return {};
     }

@@ -5,8 +5,7 @@
 
 namespace {
 
-bool writeConsole(HANDLE console, std::string_view text)
-{
+bool writeConsole(HANDLE console, std::string_view text) {
     if (text.empty())
         return true;
     if (text.size() > static_cast<size_t>(INT_MAX))
@@ -30,8 +29,7 @@ bool writeConsole(HANDLE console, std::string_view text)
     return true;
 }
 
-bool writeBytes(HANDLE file, std::string_view text)
-{
+bool writeBytes(HANDLE file, std::string_view text) {
     const char* next = text.data();
     size_t left = text.size();
     while (left > 0) {
@@ -47,8 +45,7 @@ bool writeBytes(HANDLE file, std::string_view text)
 
 } // namespace
 
-bool writeUtf8(HANDLE stream, std::string_view text)
-{
+bool writeUtf8(HANDLE stream, std::string_view text) {
     if (stream == nullptr || stream == INVALID_HANDLE_VALUE)
         return false;
     DWORD mode = 0;
@@ -57,7 +54,6 @@ bool writeUtf8(HANDLE stream, std::string_view text)
     return writeBytes(stream, text);
 }
 
-bool writeStandardOutput(std::string_view text)
-{
+bool writeStandardOutput(std::string_view text) {
     return writeUtf8(GetStdHandle(STD_OUTPUT_HANDLE), text);
 }

@@ -2,13 +2,11 @@
 
 #include "console_output.h"
 
-ConsoleStreamBuf::~ConsoleStreamBuf()
-{
+ConsoleStreamBuf::~ConsoleStreamBuf() {
     sync();
 }
 
-ConsoleStreamBuf::int_type ConsoleStreamBuf::overflow(int_type c)
-{
+ConsoleStreamBuf::int_type ConsoleStreamBuf::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return traits_type::not_eof(c);
     m_pending += traits_type::to_char_type(c);
@@ -17,15 +15,13 @@ ConsoleStreamBuf::int_type ConsoleStreamBuf::overflow(int_type c)
     return c;
 }
 
-std::streamsize ConsoleStreamBuf::xsputn(const char* s, std::streamsize n)
-{
+std::streamsize ConsoleStreamBuf::xsputn(const char* s, std::streamsize n) {
     m_pending.append(s, static_cast<std::size_t>(n));
     writeCompleteLines();
     return n;
 }
 
-int ConsoleStreamBuf::sync()
-{
+int ConsoleStreamBuf::sync() {
     if (m_pending.empty())
         return 0;
     const bool written = writeStandardOutput(m_pending);
@@ -33,8 +29,7 @@ int ConsoleStreamBuf::sync()
     return written ? 0 : -1;
 }
 
-void ConsoleStreamBuf::writeCompleteLines()
-{
+void ConsoleStreamBuf::writeCompleteLines() {
     const std::size_t end = m_pending.rfind('\n');
     if (end == std::string::npos)
         return;
@@ -42,8 +37,7 @@ void ConsoleStreamBuf::writeCompleteLines()
     m_pending.erase(0, end + 1);
 }
 
-std::ostream& consoleOutput()
-{
+std::ostream& consoleOutput() {
     static ConsoleStreamBuf buffer;
     static std::ostream stream(&buffer);
     return stream;

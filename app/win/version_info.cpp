@@ -4,8 +4,7 @@
 
 #include <vector>
 
-std::optional<std::u16string> versionStringFromFile(const wchar_t* path, const wchar_t* key)
-{
+std::optional<std::u16string> versionStringFromFile(const wchar_t* path, const wchar_t* key) {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
     if (size == 0)

@@ -3,9 +3,9 @@
 #include "known_folder_error.h"
 #include "version_info.h"
 
-#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <memory>
@@ -17,8 +17,7 @@ struct TaskMemDeleter {
     void operator()(wchar_t* memory) const { CoTaskMemFree(memory); }
 };
 
-std::wstring executablePath()
-{
+std::wstring executablePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     // Long paths: grow until the name fits.
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -35,8 +34,7 @@ std::wstring executablePath()
 
 } // namespace
 
-std::u16string roamingAppDataPath()
-{
+std::u16string roamingAppDataPath() {
     wchar_t* raw = nullptr;
     const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &raw);
     std::unique_ptr<wchar_t, TaskMemDeleter> path(raw);
@@ -48,8 +46,7 @@ std::u16string roamingAppDataPath()
     return std::u16string(reinterpret_cast<const char16_t*>(path.get()));
 }
 
-std::optional<std::u16string> executableVersionString(const wchar_t* key)
-{
+std::optional<std::u16string> executableVersionString(const wchar_t* key) {
     const std::wstring path = executablePath();
     if (path.empty())
         return std::nullopt;

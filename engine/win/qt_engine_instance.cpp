@@ -10,19 +10,16 @@
 
 #include <cstdlib>
 
-EngineInstance::~EngineInstance()
-{
+EngineInstance::~EngineInstance() {
     ReleaseView();
 }
 
-void EngineInstance::initialiseToolkit()
-{
+void EngineInstance::initialiseToolkit() {
     // The application object exists before any engine starts; the assets are Qt resources
     // compiled into the module.
 }
 
-int EngineInstance::run(QWidget* rootWidget)
-{
+int EngineInstance::run(QWidget* rootWidget) {
     root = rootWidget;
     auto* layout = new QVBoxLayout(view.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -50,8 +47,7 @@ int EngineInstance::run(QWidget* rootWidget)
     std::exit(code);
 }
 
-void EngineInstance::RunEntry()
-{
+void EngineInstance::RunEntry() {
     entryRunning = true;
     const int code = appMain(arguments, *this);
     entryRunning = false;
@@ -67,8 +63,7 @@ void EngineInstance::RunEntry()
     }
 }
 
-void EngineInstance::FrameDrawn()
-{
+void EngineInstance::FrameDrawn() {
     if (!frameCallback)
         return;
     NextFrameCallback callback = frameCallback;
@@ -76,8 +71,7 @@ void EngineInstance::FrameDrawn()
     callback(frameContext);
 }
 
-void EngineInstance::OfferFrameWhileHidden()
-{
+void EngineInstance::OfferFrameWhileHidden() {
     if (!view)
         return;
     view->update();
@@ -89,8 +83,7 @@ void EngineInstance::OfferFrameWhileHidden()
     });
 }
 
-void EngineInstance::ReleaseView()
-{
+void EngineInstance::ReleaseView() {
     if (root) {
         // The root belongs to the module (it may live on the module's stack): hand it back.
         root->hide();

@@ -4,8 +4,8 @@
 #include "ui_engine.h"
 
 #include <QPointer>
-#include <QWindow>
 #include <QStringList>
+#include <QWindow>
 
 #include <memory>
 #include <string>

@@ -17,23 +17,20 @@ QtWindowsEngine::QtWindowsEngine() = default;
 
 QtWindowsEngine::~QtWindowsEngine() = default;
 
-void QtWindowsEngine::EnsureApplication()
-{
+void QtWindowsEngine::EnsureApplication() {
     // Qt on Windows reads the real command line itself; argv only names the program.
     if (!m_application)
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
 }
 
-EngineRef QtWindowsEngine::CreateEngine(const EngineStartRecord& record)
-{
+EngineRef QtWindowsEngine::CreateEngine(const EngineStartRecord& record) {
     auto engine = std::make_unique<EngineInstance>();
     for (int i = 0; i < record.entryPointArgumentCount; ++i)
         engine->arguments.append(QString::fromUtf8(record.entryPointArguments[i]));
     return engine.release();
 }
 
-ViewControllerRef QtWindowsEngine::CreateViewController(int width, int height, EngineRef engine)
-{
+ViewControllerRef QtWindowsEngine::CreateViewController(int width, int height, EngineRef engine) {
     // Owned from here on, whatever happens.
     std::unique_ptr<EngineInstance> owned(engine);
     if (!owned)
@@ -52,8 +49,7 @@ ViewControllerRef QtWindowsEngine::CreateViewController(int width, int height, E
     return controller;
 }
 
-void QtWindowsEngine::DestroyViewController(ViewControllerRef controller)
-{
+void QtWindowsEngine::DestroyViewController(ViewControllerRef controller) {
     if (!controller)
         return;
     EngineInstance* engine = controller->engine.get();
@@ -68,45 +64,38 @@ void QtWindowsEngine::DestroyViewController(ViewControllerRef controller)
     delete controller;
 }
 
-EngineRef QtWindowsEngine::GetEngine(ViewControllerRef controller)
-{
+EngineRef QtWindowsEngine::GetEngine(ViewControllerRef controller) {
     return controller ? controller->engine.get() : nullptr;
 }
 
-ViewRef QtWindowsEngine::GetView(ViewControllerRef controller)
-{
+ViewRef QtWindowsEngine::GetView(ViewControllerRef controller) {
     return controller && controller->engine && controller->engine->view ? &controller->view
                                                                         : nullptr;
 }
 
-HWND QtWindowsEngine::GetViewWindow(ViewRef view)
-{
+HWND QtWindowsEngine::GetViewWindow(ViewRef view) {
     if (!view || !view->engine->view)
         return nullptr;
     return reinterpret_cast<HWND>(view->engine->view->winId());
 }
 
 void QtWindowsEngine::SetNextFrameCallback(EngineRef engine, NextFrameCallback callback,
-                                           void* context)
-{
+                                           void* context) {
     engine->frameCallback = callback;
     engine->frameContext = context;
 }
 
-void QtWindowsEngine::ForceRedraw(ViewControllerRef controller)
-{
+void QtWindowsEngine::ForceRedraw(ViewControllerRef controller) {
     controller->engine->OfferFrameWhileHidden();
 }
 
 bool QtWindowsEngine::HandleTopLevelWindowMessage(ViewControllerRef, HWND, UINT, WPARAM, LPARAM,
-                                                  LRESULT*)
-{
+                                                  LRESULT*) {
     // Qt's windows get their own messages; nothing of the host's top-level window is Qt's.
     return false;
 }
 
-void QtWindowsEngine::ReloadSystemFonts(EngineRef engine)
-{
+void QtWindowsEngine::ReloadSystemFonts(EngineRef engine) {
     // WM_FONTCHANGE goes to top-level windows only; pass it to the view's window so that Qt's
     // platform layer sees it as for its own top-level windows, then let the widgets relayout.
     if (!engine->view)
@@ -116,15 +105,13 @@ void QtWindowsEngine::ReloadSystemFonts(EngineRef engine)
     QCoreApplication::sendEvent(QCoreApplication::instance(), &fontChange);
 }
 
-PluginRegistrarRef QtWindowsEngine::GetPluginRegistrar(EngineRef engine, const char* pluginName)
-{
+PluginRegistrarRef QtWindowsEngine::GetPluginRegistrar(EngineRef engine, const char* pluginName) {
     engine->registrars.push_back(
         std::make_unique<EnginePluginRegistrar>(EnginePluginRegistrar{pluginName, false}));
     return engine->registrars.back().get();
 }
 
-UINT QtWindowsEngine::GetMonitorDpi(HMONITOR monitor)
-{
+UINT QtWindowsEngine::GetMonitorDpi(HMONITOR monitor) {
     UINT dpiX = 96;
     UINT dpiY = 96;
     if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
@@ -132,8 +119,7 @@ UINT QtWindowsEngine::GetMonitorDpi(HMONITOR monitor)
     return dpiX;
 }
 
-void QtWindowsEngine::ResyncOutputStreams()
-{
+void QtWindowsEngine::ResyncOutputStreams() {
     // The engine shares the host's C runtime: its streams are the ones the host just reopened.
     // Drop any error state the old, unconnected streams left behind.
     std::fflush(stdout);
@@ -142,8 +128,7 @@ void QtWindowsEngine::ResyncOutputStreams()
     std::cerr.clear();
 }
 
-void QtWindowsEngine::RegisterLinkOpenerPlugin(PluginRegistrarRef registrar)
-{
+void QtWindowsEngine::RegisterLinkOpenerPlugin(PluginRegistrarRef registrar) {
     // Links open in-process through QDesktopServices; the registration only records that the
     // module may use the service.
     if (registrar)

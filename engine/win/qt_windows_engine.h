@@ -21,8 +21,7 @@ public:
     EngineRef GetEngine(ViewControllerRef controller) override;
     ViewRef GetView(ViewControllerRef controller) override;
     HWND GetViewWindow(ViewRef view) override;
-    void SetNextFrameCallback(EngineRef engine, NextFrameCallback callback,
-                              void* context) override;
+    void SetNextFrameCallback(EngineRef engine, NextFrameCallback callback, void* context) override;
     void ForceRedraw(ViewControllerRef controller) override;
     bool HandleTopLevelWindowMessage(ViewControllerRef controller, HWND window, UINT message,
                                      WPARAM wparam, LPARAM lparam, LRESULT* result) override;

@@ -25,15 +25,13 @@ struct RunResult {
 };
 
 // Root ignores folder and file permissions; a child without these two capabilities does not.
-void dropPermissionOverride()
-{
+void dropPermissionOverride() {
     ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
     ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
 }
 
 RunResult runProgram(const QString& program, const QStringList& arguments, const QString& folder,
-                     bool withoutPermissionOverride = false)
-{
+                     bool withoutPermissionOverride = false) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // No display of any kind: the generator must not need one.
@@ -59,13 +57,11 @@ RunResult runProgram(const QString& program, const QStringList& arguments, const
 }
 
 RunResult runGenerator(const QStringList& arguments, const ReleaseTree& tree,
-                       bool withoutPermissionOverride = false)
-{
+                       bool withoutPermissionOverride = false) {
     return runProgram(UPDATER_BINARY, arguments, tree.root(), withoutPermissionOverride);
 }
 
-std::string canonical(const ReleaseTree& tree)
-{
+std::string canonical(const ReleaseTree& tree) {
     return QDir(tree.root()).canonicalPath().toStdString();
 }
 
@@ -76,28 +72,35 @@ const std::string kHeader = "\n"
                             "\n";
 
 std::string fileEntry(const std::string& name, int size, const std::string& path,
-                      const std::string& url, const char* sha256)
-{
+                      const std::string& url, const char* sha256) {
     return "        {\n"
-           "          \"name\": \"" + name + "\",\n"
-           "          \"fileSize\": " + std::to_string(size) + ",\n"
-           "          \"path\": \"" + path + "\",\n"
-           "          \"url\": \"" + url + "\",\n"
-           "          \"sha256\": \"" + sha256 + "\"\n"
+           "          \"name\": \"" +
+           name +
+           "\",\n"
+           "          \"fileSize\": " +
+           std::to_string(size) +
+           ",\n"
+           "          \"path\": \"" +
+           path +
+           "\",\n"
+           "          \"url\": \"" +
+           url +
+           "\",\n"
+           "          \"sha256\": \"" +
+           sha256 +
+           "\"\n"
            "        }";
 }
 
 // Whether a child without the permission override is really refused to read `path` (a folder for
 // ls, a file for cat); some containers do not let a test drop capabilities.
-bool permissionsHold(const QString& reader, const QString& path)
-{
+bool permissionsHold(const QString& reader, const QString& path) {
     return runProgram(reader, {path}, "/", true).exitCode != 0;
 }
 
 } // namespace
 
-TEST(GeneratorProgram, ReleaseTreeGivesExactConsoleAndManifest)
-{
+TEST(GeneratorProgram, ReleaseTreeGivesExactConsoleAndManifest) {
     const ReleaseTree outside;
     outside.addFile("outside.txt", "abc");
 
@@ -120,7 +123,8 @@ TEST(GeneratorProgram, ReleaseTreeGivesExactConsoleAndManifest)
     EXPECT_EQ(first.err, "");
     ASSERT_EQ(first.exitCode, 0);
     const std::string turkish = "Şirket Raporu ğüşıöç İ.txt";
-    EXPECT_EQ(first.out, kHeader + "  Root dir : " + canonical(tree) + "\n"
+    EXPECT_EQ(first.out, kHeader + "  Root dir : " + canonical(tree) +
+                             "\n"
                              "  OS label : windows\n"
                              "  Base URL : https://cdn.example/app\n"
                              "  Output   : files.json\n"
@@ -129,7 +133,9 @@ TEST(GeneratorProgram, ReleaseTreeGivesExactConsoleAndManifest)
                              "  ADD   .env  (0 B)\n"
                              "  ADD   .hidden/.secret  (3 B)\n"
                              "  ADD   bin/app.dll  (43 B)\n"
-                             "  ADD   bin/sub dir/" + turkish + "  (3 B)\n"
+                             "  ADD   bin/sub dir/" +
+                             turkish +
+                             "  (3 B)\n"
                              "  SKIP  logs/run.log\n"
                              "\n"
                              "  Scanned : 4 file(s)\n"
@@ -144,9 +150,8 @@ TEST(GeneratorProgram, ReleaseTreeGivesExactConsoleAndManifest)
         "      \"os\": \"windows\",\n"
         "      \"fileList\": [\n" +
         fileEntry(".env", 0, "", "https://cdn.example/app/.env", kSha256Empty) + ",\n" +
-        fileEntry(".secret", 3, ".hidden", "https://cdn.example/app/.hidden/.secret",
-                  kSha256Abc) + ",\n" +
-        fileEntry("app.dll", 43, "bin", "https://cdn.example/app/bin/app.dll", kSha256Fox) +
+        fileEntry(".secret", 3, ".hidden", "https://cdn.example/app/.hidden/.secret", kSha256Abc) +
+        ",\n" + fileEntry("app.dll", 43, "bin", "https://cdn.example/app/bin/app.dll", kSha256Fox) +
         ",\n" +
         fileEntry(turkish, 3, "bin/sub dir", "https://cdn.example/app/bin/sub dir/" + turkish,
                   kSha256Abc) +
@@ -165,8 +170,7 @@ TEST(GeneratorProgram, ReleaseTreeGivesExactConsoleAndManifest)
     EXPECT_EQ(tree.read("files.json").toStdString(), manifest);
 }
 
-TEST(GeneratorProgram, OutputIntoMissingFolderAndOtherLabel)
-{
+TEST(GeneratorProgram, OutputIntoMissingFolderAndOtherLabel) {
     const ReleaseTree tree;
     tree.addFile("a.txt", "abc");
     const RunResult result =
@@ -181,8 +185,7 @@ TEST(GeneratorProgram, OutputIntoMissingFolderAndOtherLabel)
         << manifest;
 }
 
-TEST(GeneratorProgram, HelpPrintsUsageAndExitsZero)
-{
+TEST(GeneratorProgram, HelpPrintsUsageAndExitsZero) {
     const ReleaseTree tree;
     const RunResult result = runGenerator({"-g", "-h"}, tree);
     EXPECT_EQ(result.exitCode, 0);
@@ -193,8 +196,7 @@ TEST(GeneratorProgram, HelpPrintsUsageAndExitsZero)
     EXPECT_FALSE(tree.exists("files.json"));
 }
 
-TEST(GeneratorProgram, NameThatIsNotUtf8FailsWithOneLine)
-{
+TEST(GeneratorProgram, NameThatIsNotUtf8FailsWithOneLine) {
     const ReleaseTree tree;
     tree.addFile("files.json", "earlier manifest");
     tree.addFile("a.txt", "abc");
@@ -207,8 +209,7 @@ TEST(GeneratorProgram, NameThatIsNotUtf8FailsWithOneLine)
     EXPECT_EQ(tree.read("files.json"), "earlier manifest");
 }
 
-TEST(GeneratorProgram, UnreadableFolderFailsAndKeepsEarlierManifest)
-{
+TEST(GeneratorProgram, UnreadableFolderFailsAndKeepsEarlierManifest) {
     const ReleaseTree tree;
     tree.addFile("files.json", "earlier manifest");
     tree.addFile("a.txt", "abc");
@@ -224,8 +225,8 @@ TEST(GeneratorProgram, UnreadableFolderFailsAndKeepsEarlierManifest)
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_NE(result.exitCode, 0);
-    EXPECT_EQ(result.err, "Error: cannot read folder \"" + canonical(tree) +
-                              "/locked\": Permission denied\n");
+    EXPECT_EQ(result.err,
+              "Error: cannot read folder \"" + canonical(tree) + "/locked\": Permission denied\n");
     EXPECT_EQ(result.out.find("Scanned"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Written"), std::string::npos);
     EXPECT_EQ(tree.read("files.json"), "earlier manifest");
@@ -233,8 +234,7 @@ TEST(GeneratorProgram, UnreadableFolderFailsAndKeepsEarlierManifest)
               QStringList({"a.txt", "files.json"}));
 }
 
-TEST(GeneratorProgram, UnreadableFileFailsWhenHashing)
-{
+TEST(GeneratorProgram, UnreadableFileFailsWhenHashing) {
     const ReleaseTree tree;
     tree.addFile("files.json", "earlier manifest");
     tree.addFile("a.txt", "abc");

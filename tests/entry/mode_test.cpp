@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ModeSelection, GeneratorFlagAnywhereExactAndCaseSensitive)
-{
+TEST(ModeSelection, GeneratorFlagAnywhereExactAndCaseSensitive) {
     const struct {
         QStringList arguments;
         bool generator;

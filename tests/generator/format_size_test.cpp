@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(FormatSize, UnitsBoundariesAndRounding)
-{
+TEST(FormatSize, UnitsBoundariesAndRounding) {
     const struct {
         std::int64_t bytes;
         const char* text;

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(IgnoreMatcher, Normalise)
-{
+TEST(IgnoreMatcher, Normalise) {
     const struct {
         const char* in;
         const char* out;
@@ -18,8 +17,7 @@ TEST(IgnoreMatcher, Normalise)
         EXPECT_EQ(IgnoreMatcher::normalise(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
 }
 
-TEST(IgnoreMatcher, GlobMatchIsAnchoredToTheWholeText)
-{
+TEST(IgnoreMatcher, GlobMatchIsAnchoredToTheWholeText) {
     EXPECT_TRUE(IgnoreMatcher::globMatch("*.log", "app.log"));
     // A "$" anchor would accept a trailing line feed.
     EXPECT_FALSE(IgnoreMatcher::globMatch("*.log", "app.log\n"));
@@ -29,8 +27,7 @@ TEST(IgnoreMatcher, GlobMatchIsAnchoredToTheWholeText)
     EXPECT_FALSE(IgnoreMatcher::globMatch("", "a"));
 }
 
-TEST(IgnoreMatcher, MatchTable)
-{
+TEST(IgnoreMatcher, MatchTable) {
     const struct {
         QStringList patterns;
         const char* path;
@@ -121,18 +118,16 @@ TEST(IgnoreMatcher, MatchTable)
     }
 }
 
-TEST(IgnoreMatcher, KeepsNormalisedPatternsInOrder)
-{
+TEST(IgnoreMatcher, KeepsNormalisedPatternsInOrder) {
     const IgnoreMatcher matcher({" b\\c ", "a"});
     EXPECT_EQ(matcher.patterns(), QStringList({"b/c", "a"}));
 }
 
-TEST(IgnoreMatcher, LongStarRunsStillMatch)
-{
+TEST(IgnoreMatcher, LongStarRunsStillMatch) {
     // A run of stars means one star. Written out star by star, this pair made the expression
     // engine give up and report no match.
-    const QString pattern = QString(13, u'*') + QStringLiteral("x*") + QString(10, u',') +
-                            QString(8, u'*');
+    const QString pattern =
+        QString(13, u'*') + QStringLiteral("x*") + QString(10, u',') + QString(8, u'*');
     const QString text = QString(17, u'*') + QStringLiteral("x*") + QString(10, u',') +
                          QString(8, u'*') + QStringLiteral("y") + QString(12, u'*') +
                          QStringLiteral("x*,,");

@@ -7,20 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-ReleaseTree::ReleaseTree()
-{
+ReleaseTree::ReleaseTree() {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
 }
 
-void ReleaseTree::addFolder(const QString& relative) const
-{
+void ReleaseTree::addFolder(const QString& relative) const {
     if (!QDir(root()).mkpath(relative))
         throw std::runtime_error("cannot create folder " + relative.toStdString());
 }
 
-void ReleaseTree::addFile(const QString& relative, const QByteArray& content) const
-{
+void ReleaseTree::addFile(const QString& relative, const QByteArray& content) const {
     const QString full = root() + u'/' + relative;
     QDir().mkpath(QFileInfo(full).absolutePath());
     QFile file(full);
@@ -28,14 +25,12 @@ void ReleaseTree::addFile(const QString& relative, const QByteArray& content) co
         throw std::runtime_error("cannot write " + full.toStdString());
 }
 
-void ReleaseTree::addSymlink(const QString& relative, const QString& target) const
-{
+void ReleaseTree::addSymlink(const QString& relative, const QString& target) const {
     if (!QFile::link(target, root() + u'/' + relative))
         throw std::runtime_error("cannot link " + relative.toStdString());
 }
 
-void ReleaseTree::addRawFile(const std::string& name, const QByteArray& content) const
-{
+void ReleaseTree::addRawFile(const std::string& name, const QByteArray& content) const {
     const std::string full = QFile::encodeName(root()).toStdString() + "/" + name;
     std::FILE* file = std::fopen(full.c_str(), "wb");
     if (file == nullptr)
@@ -44,15 +39,13 @@ void ReleaseTree::addRawFile(const std::string& name, const QByteArray& content)
     std::fclose(file);
 }
 
-QByteArray ReleaseTree::read(const QString& relative) const
-{
+QByteArray ReleaseTree::read(const QString& relative) const {
     QFile file(root() + u'/' + relative);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return file.readAll();
 }
 
-bool ReleaseTree::exists(const QString& relative) const
-{
+bool ReleaseTree::exists(const QString& relative) const {
     return QFileInfo::exists(root() + u'/' + relative);
 }

@@ -54,7 +54,8 @@ TEST(ContentDecoder, DecodesGzipAndDeflateInPiecesAndNamesDamage) {
     EXPECT_EQ(decode(" GZIP ", gzip, 1), expected);
     EXPECT_EQ(decode("deflate", compressed(text, 15), 4096), expected);
 
-    EXPECT_EQ(decode("gzip", gzip.left(gzip.size() / 2)), prefix + "sıkıştırılmış veri eksik geldi");
+    EXPECT_EQ(decode("gzip", gzip.left(gzip.size() / 2)),
+              prefix + "sıkıştırılmış veri eksik geldi");
     EXPECT_EQ(decode("gzip", gzip + "fazla"),
               prefix + "sıkıştırılmış verinin ardından fazladan bayt geldi");
     QByteArray damaged = gzip;

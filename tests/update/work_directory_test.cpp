@@ -118,13 +118,20 @@ TEST(WorkDirectory, TheLogIsOnlyARegularFile) {
         std::function<void(const QString&)> place;
     };
     const std::vector<Row> rows{
-        {"link", [&](const QString& at) {
+        {"link",
+         [&](const QString& at) {
              ASSERT_EQ(::symlink(QFile::encodeName(tmp.path() + "/outside/log").constData(),
                                  QFile::encodeName(at).constData()),
                        0);
          }},
-        {"fifo", [](const QString& at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at), 0644), 0); }},
-        {"folder", [](const QString& at) { ASSERT_TRUE(QDir().mkpath(at)); }},
+        {"fifo",
+         [](const QString& at) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(at), 0644), 0);
+         }},
+        {"folder",
+         [](const QString& at) {
+             ASSERT_TRUE(QDir().mkpath(at));
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -296,9 +303,8 @@ TEST(InstalledFiles, ATargetThatCannotBeReplacedIsNamedBeforeAnyDownload) {
     const FileVerdict folder =
         installed.check({"veri.bin", 3, "", "https://e/v", std::nullopt}, "veri.bin", false);
     EXPECT_TRUE(folder.needsDownload);
-    EXPECT_EQ(folder.blocker.value_or(""),
-              "Hedef bir klasör, dosyayla değiştirilemez: " + tmp.path().toStdString() +
-                  "/veri.bin");
+    EXPECT_EQ(folder.blocker.value_or(""), "Hedef bir klasör, dosyayla değiştirilemez: " +
+                                               tmp.path().toStdString() + "/veri.bin");
     const FileVerdict link =
         installed.check({"pelvoro2", 3, "", "https://e/p", std::nullopt}, "pelvoro2", false);
     EXPECT_TRUE(link.needsDownload);

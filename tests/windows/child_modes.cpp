@@ -14,8 +14,7 @@
 namespace {
 
 // Reports every time a host window is about to be shown, with its rectangle at that moment.
-LRESULT CALLBACK ShowWatcher(int code, WPARAM wparam, LPARAM lparam)
-{
+LRESULT CALLBACK ShowWatcher(int code, WPARAM wparam, LPARAM lparam) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
     if (code == HC_ACTION && call->message == WM_SHOWWINDOW && call->wParam) {
         wchar_t className[128] = {};
@@ -31,8 +30,7 @@ LRESULT CALLBACK ShowWatcher(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-int RunHostChild(StandInEngine::Options options, bool printArguments)
-{
+int RunHostChild(StandInEngine::Options options, bool printArguments) {
     options.printEvents = true;
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, ShowWatcher, nullptr, GetCurrentThreadId());
     StandInEngine engine(options);
@@ -51,8 +49,7 @@ int RunHostChild(StandInEngine::Options options, bool printArguments)
 
 // Opens the debug console and reports, on the original standard output, what the console shows
 // after both runtime streams wrote to it.
-int DebugConsoleChild()
-{
+int DebugConsoleChild() {
     // A handle of its own: reopening the runtime's stdout closes the original one.
     HANDLE report = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
@@ -65,9 +62,9 @@ int DebugConsoleChild()
     std::fflush(stdout);
     std::fflush(stderr);
 
-    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
+    HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     std::string lines;
     for (SHORT row = 0; row < 4; ++row) {
         wchar_t text[40] = {};
@@ -88,8 +85,7 @@ int DebugConsoleChild()
 
 // Keeps a hidden window open until the process is ended, so that Wine's desktop process stays up
 // for the whole test run instead of ending and starting again between tests.
-int HoldDesktop()
-{
+int HoldDesktop() {
     CreateWindowExW(0, L"STATIC", L"desktop holder", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
                     nullptr, GetModuleHandleW(nullptr), nullptr);
     MSG message;
@@ -100,8 +96,7 @@ int HoldDesktop()
 
 } // namespace
 
-int RunChildMode()
-{
+int RunChildMode() {
     wchar_t buffer[64] = {};
     if (GetEnvironmentVariableW(kChildModeVariable, buffer, 64) == 0)
         return -1;

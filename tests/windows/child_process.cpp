@@ -12,20 +12,19 @@ namespace {
 struct Handle {
     HANDLE value = nullptr;
     Handle() = default;
-    explicit Handle(HANDLE h) : value(h) {}
+    explicit Handle(HANDLE h)
+        : value(h) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     ~Handle() { Reset(); }
-    void Reset()
-    {
+    void Reset() {
         if (value && value != INVALID_HANDLE_VALUE)
             CloseHandle(value);
         value = nullptr;
     }
 };
 
-std::string ReadAll(HANDLE pipe)
-{
+std::string ReadAll(HANDLE pipe) {
     std::string data;
     char buffer[4096];
     DWORD read = 0;
@@ -34,8 +33,7 @@ std::string ReadAll(HANDLE pipe)
     return data;
 }
 
-std::wstring OwnPath()
-{
+std::wstring OwnPath() {
     std::vector<wchar_t> buffer(32768);
     const DWORD length =
         GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -45,8 +43,7 @@ std::wstring OwnPath()
 } // namespace
 
 ChildResult RunChild(const std::wstring& mode, const std::wstring& arguments,
-                     unsigned long timeoutMs)
-{
+                     unsigned long timeoutMs) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle outRead, outWrite, errRead, errWrite;
     CreatePipe(&outRead.value, &outWrite.value, &inherit, 0);
@@ -99,8 +96,7 @@ ChildResult RunChild(const std::wstring& mode, const std::wstring& arguments,
     return result;
 }
 
-std::string Hex(const std::string& bytes)
-{
+std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string hex;
     for (unsigned char c : bytes) {

@@ -14,8 +14,7 @@ namespace {
 
 constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
 
-std::optional<DWORD> ReadLogPixels()
-{
+std::optional<DWORD> ReadLogPixels() {
     DWORD value = 0;
     DWORD size = sizeof(value);
     if (RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr,
@@ -24,8 +23,7 @@ std::optional<DWORD> ReadLogPixels()
     return value;
 }
 
-void WriteLogPixels(std::optional<DWORD> value)
-{
+void WriteLogPixels(std::optional<DWORD> value) {
     if (value)
         RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &*value,
                         sizeof(DWORD));
@@ -35,7 +33,8 @@ void WriteLogPixels(std::optional<DWORD> value)
 
 class RestoreLogPixels {
 public:
-    RestoreLogPixels() : m_saved(ReadLogPixels()) {}
+    RestoreLogPixels()
+        : m_saved(ReadLogPixels()) {}
     ~RestoreLogPixels() { WriteLogPixels(m_saved); }
 
 private:
@@ -44,8 +43,7 @@ private:
 
 } // namespace
 
-TEST(DpiScaling, OriginAndSizeScaleWithTruncation)
-{
+TEST(DpiScaling, OriginAndSizeScaleWithTruncation) {
     RestoreLogPixels restore;
     struct Case {
         DWORD dpi;

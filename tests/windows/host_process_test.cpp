@@ -9,8 +9,7 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
     std::string line;
@@ -22,8 +21,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
-{
+bool Contains(const std::vector<std::string>& lines, const std::string& wanted) {
     for (const std::string& line : lines)
         if (line == wanted)
             return true;
@@ -32,8 +30,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
 
 } // namespace
 
-TEST(HostProcess, ViewControllerFailureReportsAndExitsOneWithoutShowing)
-{
+TEST(HostProcess, ViewControllerFailureReportsAndExitsOneWithoutShowing) {
     const ChildResult result = RunChild(L"host-fail", L"");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1u);
@@ -45,8 +42,7 @@ TEST(HostProcess, ViewControllerFailureReportsAndExitsOneWithoutShowing)
         EXPECT_NE(line.rfind("shown", 0), 0u) << "the window was shown: " << line;
 }
 
-TEST(HostProcess, ClosingEndsEngineBeforeLoopAndExitsZero)
-{
+TEST(HostProcess, ClosingEndsEngineBeforeLoopAndExitsZero) {
     const ChildResult result = RunChild(L"host-close", L"");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u);
@@ -58,20 +54,18 @@ TEST(HostProcess, ClosingEndsEngineBeforeLoopAndExitsZero)
         if (line.rfind("shown", 0) == 0 || line == "frame 1" || line == "engine ended" ||
             line.rfind("host returned", 0) == 0)
             order.push_back(line.rfind("shown", 0) == 0 ? "shown" : line);
-    EXPECT_EQ(order, (std::vector<std::string>{"frame 1", "shown", "engine ended",
-                                               "host returned 0"}))
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"frame 1", "shown", "engine ended", "host returned 0"}))
         << result.out;
 }
 
-TEST(HostProcess, ShowsWindowAtLogicalOriginAndSizeAtDefaultDpi)
-{
+TEST(HostProcess, ShowsWindowAtLogicalOriginAndSizeAtDefaultDpi) {
     const ChildResult result = RunChild(L"host-close", L"");
     ASSERT_FALSE(result.timedOut);
     EXPECT_TRUE(Contains(Lines(result.out), "shown 10 10 1280 720")) << result.out;
 }
 
-TEST(HostProcess, ArgumentsArriveAsUtf8WithoutProgramName)
-{
+TEST(HostProcess, ArgumentsArriveAsUtf8WithoutProgramName) {
     struct Case {
         const wchar_t* commandLine;
         std::vector<std::string> expected;
@@ -82,8 +76,13 @@ TEST(HostProcess, ArgumentsArriveAsUtf8WithoutProgramName)
         {L"\"with spaces inside\" plain", {"with spaces inside", "plain"}},
         {L"\"say \\\"hi\\\"\" a\\\\b", {"say \"hi\"", "a\\\\b"}},
         {L"\u015fi\u015f \u0130stanbul \"\u00c7a\u011f \u00f6\u00fc\"",
-         {"\xc5\x9f" "i" "\xc5\x9f", "\xc4\xb0stanbul",
-          "\xc3\x87" "a" "\xc4\x9f \xc3\xb6\xc3\xbc"}},
+         {"\xc5\x9f"
+          "i"
+          "\xc5\x9f",
+          "\xc4\xb0stanbul",
+          "\xc3\x87"
+          "a"
+          "\xc4\x9f \xc3\xb6\xc3\xbc"}},
     };
     for (const Case& c : cases) {
         const ChildResult result = RunChild(L"host-args", c.commandLine);
@@ -99,8 +98,7 @@ TEST(HostProcess, ArgumentsArriveAsUtf8WithoutProgramName)
     }
 }
 
-TEST(HostProcess, UnpairedSurrogateArgumentBecomesEmptyAndKeepsPositions)
-{
+TEST(HostProcess, UnpairedSurrogateArgumentBecomesEmptyAndKeepsPositions) {
     std::wstring commandLine = L"first ";
     commandLine += static_cast<wchar_t>(0xD800);
     commandLine += L"x last";
@@ -114,8 +112,7 @@ TEST(HostProcess, UnpairedSurrogateArgumentBecomesEmptyAndKeepsPositions)
                                              "arg [" + Hex("last") + "]"}));
 }
 
-TEST(HostProcess, DebugConsoleTakesBothStreamsAndResyncsEngine)
-{
+TEST(HostProcess, DebugConsoleTakesBothStreamsAndResyncsEngine) {
     const ChildResult result = RunChild(L"debug-console", L"");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u);

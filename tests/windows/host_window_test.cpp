@@ -12,23 +12,20 @@ namespace {
 
 using TestHostWindow = HostWindow;
 
-EngineProject TestProject()
-{
+EngineProject TestProject() {
     EngineProject project = EngineProject::FromDataFolder(L"data");
     project.arguments = {"--flag", "değer"};
     return project;
 }
 
-bool HasEvent(const StandInEngine& engine, const std::string& event)
-{
+bool HasEvent(const StandInEngine& engine, const std::string& event) {
     const auto& events = engine.Events();
     return std::find(events.begin(), events.end(), event) != events.end();
 }
 
 } // namespace
 
-TEST(HostWindow, StartsEngineWithProjectAndAdoptsItsView)
-{
+TEST(HostWindow, StartsEngineWithProjectAndAdoptsItsView) {
     StandInEngine engine({});
     TestHostWindow window(engine, TestProject());
     ASSERT_TRUE(window.Open(L"Pelvoro - Dervo ERP", 10, 10, 640, 480));
@@ -44,8 +41,7 @@ TEST(HostWindow, StartsEngineWithProjectAndAdoptsItsView)
     EXPECT_EQ(content.bottom, client.bottom);
 }
 
-TEST(HostWindow, HiddenUntilFirstFrameThenRevealed)
-{
+TEST(HostWindow, HiddenUntilFirstFrameThenRevealed) {
     StandInEngine::Options options;
     options.frameDelayMs = 150;
     StandInEngine engine(options);
@@ -62,8 +58,7 @@ TEST(HostWindow, HiddenUntilFirstFrameThenRevealed)
     EXPECT_TRUE(frame < after && after != events.end());
 }
 
-TEST(HostWindow, ModuleThatNeverDrawsLeavesWindowHidden)
-{
+TEST(HostWindow, ModuleThatNeverDrawsLeavesWindowHidden) {
     StandInEngine::Options options;
     options.drawsFrames = false;
     StandInEngine engine(options);
@@ -74,8 +69,7 @@ TEST(HostWindow, ModuleThatNeverDrawsLeavesWindowHidden)
     EXPECT_EQ(engine.FramesDrawn(), 0);
 }
 
-TEST(HostWindow, ViewControllerFailureFailsOpenAndNeverShows)
-{
+TEST(HostWindow, ViewControllerFailureFailsOpenAndNeverShows) {
     StandInEngine::Options options;
     options.failViewController = true;
     StandInEngine engine(options);
@@ -91,8 +85,7 @@ TEST(HostWindow, ViewControllerFailureFailsOpenAndNeverShows)
     EXPECT_FALSE(HasEvent(engine, "plugin registered: LinkOpenerPlugin"));
 }
 
-TEST(HostWindow, MessagesHandledByEngineGetNoHostHandling)
-{
+TEST(HostWindow, MessagesHandledByEngineGetNoHostHandling) {
     struct Case {
         std::set<UINT> handled;
         LRESULT fontChangeResult;
@@ -113,8 +106,7 @@ TEST(HostWindow, MessagesHandledByEngineGetNoHostHandling)
     }
 }
 
-TEST(HostWindow, ResizeHandledByEngineLeavesContentAlone)
-{
+TEST(HostWindow, ResizeHandledByEngineLeavesContentAlone) {
     StandInEngine::Options options;
     options.handledMessages = {WM_SIZE};
     StandInEngine engine(options);
@@ -129,8 +121,7 @@ TEST(HostWindow, ResizeHandledByEngineLeavesContentAlone)
     EXPECT_EQ(after.bottom, before.bottom);
 }
 
-TEST(HostWindow, DestroyingWindowEndsEngineAndPostsQuitWhenAsked)
-{
+TEST(HostWindow, DestroyingWindowEndsEngineAndPostsQuitWhenAsked) {
     for (const bool exitOnClose : {true, false}) {
         TakeQuitMessage();
         StandInEngine engine({});
@@ -145,8 +136,7 @@ TEST(HostWindow, DestroyingWindowEndsEngineAndPostsQuitWhenAsked)
     }
 }
 
-TEST(HostWindow, DestructorEndsEngine)
-{
+TEST(HostWindow, DestructorEndsEngine) {
     StandInEngine engine({});
     {
         TestHostWindow window(engine, TestProject());

@@ -2,8 +2,7 @@
 
 namespace {
 
-void Store(void** slot, void* value)
-{
+void Store(void** slot, void* value) {
     DWORD oldProtection = 0;
     VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &oldProtection);
     *slot = value;
@@ -12,8 +11,7 @@ void Store(void** slot, void* value)
 
 } // namespace
 
-ImportPatch::ImportPatch(const char* dll, const char* function, void* replacement)
-{
+ImportPatch::ImportPatch(const char* dll, const char* function, void* replacement) {
     auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleW(nullptr));
     HMODULE library = LoadLibraryA(dll);
     if (!library)
@@ -40,8 +38,7 @@ ImportPatch::ImportPatch(const char* dll, const char* function, void* replacemen
     }
 }
 
-ImportPatch::~ImportPatch()
-{
+ImportPatch::~ImportPatch() {
     if (m_slot)
         Store(m_slot, m_original);
 }

@@ -6,8 +6,7 @@
 
 // Dispatches this thread's messages until `done` holds or `timeoutMs` has passed; returns `done`.
 // WM_QUIT is left in the queue so that tests can look for it.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (!done()) {
         if (GetTickCount64() >= deadline)
@@ -28,14 +27,12 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
 }
 
 // Runs the queue for `ms` milliseconds.
-inline void PumpFor(DWORD ms)
-{
+inline void PumpFor(DWORD ms) {
     PumpUntil([] { return false; }, ms);
 }
 
 // Takes a WM_QUIT out of the queue; true if there was one.
-inline bool TakeQuitMessage()
-{
+inline bool TakeQuitMessage() {
     MSG message;
     return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
 }

@@ -13,15 +13,13 @@
 
 namespace {
 
-bool IsPowerShellQuote(char16_t c)
-{
+bool IsPowerShellQuote(char16_t c) {
     return c == u'\'' || c == u'\u2018' || c == u'\u2019' || c == u'\u201A' || c == u'\u201B';
 }
 
 // Reads a single-quoted PowerShell string literal at `pos` the way PowerShell does: any of its
 // quote characters ends it unless doubled. Moves `pos` past it.
-std::optional<std::u16string> ReadLiteral(const std::u16string& text, size_t& pos)
-{
+std::optional<std::u16string> ReadLiteral(const std::u16string& text, size_t& pos) {
     if (pos >= text.size() || !IsPowerShellQuote(text[pos]))
         return std::nullopt;
     std::u16string value;
@@ -41,33 +39,29 @@ std::optional<std::u16string> ReadLiteral(const std::u16string& text, size_t& po
     return std::nullopt;
 }
 
-bool Expect(const std::u16string& text, size_t& pos, const std::u16string& wanted)
-{
+bool Expect(const std::u16string& text, size_t& pos, const std::u16string& wanted) {
     if (text.compare(pos, wanted.size(), wanted) != 0)
         return false;
     pos += wanted.size();
     return true;
 }
 
-std::wstring Wide(const std::u16string& text)
-{
+std::wstring Wide(const std::u16string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
-std::wstring TempFolder()
-{
+std::wstring TempFolder() {
     wchar_t base[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, base);
-    std::wstring folder = std::wstring(base) + L"velmorant-names-" +
-                          std::to_wstring(GetCurrentProcessId());
+    std::wstring folder =
+        std::wstring(base) + L"velmorant-names-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }
 
 } // namespace
 
-TEST(HostileFolderNames, CleanedNamesAreKeptByWindowsAndQuotedForPowerShell)
-{
+TEST(HostileFolderNames, CleanedNamesAreKeptByWindowsAndQuotedForPowerShell) {
     const struct {
         const char16_t* name;
         const char16_t* cleaned;
@@ -102,8 +96,9 @@ TEST(HostileFolderNames, CleanedNamesAreKeptByWindowsAndQuotedForPowerShell)
         const std::u16string archive = destination + u"\\pelvoro2 [x]'$.zip";
         const std::u16string command = expandArchiveCommand(archive, destination);
         size_t pos = 0;
-        ASSERT_TRUE(Expect(command, pos, u"$ErrorActionPreference = 'Stop'; Expand-Archive "
-                                         u"-LiteralPath "));
+        ASSERT_TRUE(Expect(command, pos,
+                           u"$ErrorActionPreference = 'Stop'; Expand-Archive "
+                           u"-LiteralPath "));
         EXPECT_TRUE(ReadLiteral(command, pos) == archive);
         ASSERT_TRUE(Expect(command, pos, u" -DestinationPath "));
         EXPECT_TRUE(ReadLiteral(command, pos) == destination);

@@ -14,8 +14,7 @@
 
 namespace {
 
-std::wstring tempFolder(const wchar_t* name)
-{
+std::wstring tempFolder(const wchar_t* name) {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
     std::wstring folder = std::wstring(base) + name + std::to_wstring(GetCurrentProcessId());
@@ -23,8 +22,7 @@ std::wstring tempFolder(const wchar_t* name)
     return folder;
 }
 
-void writeFile(const std::wstring& path, std::size_t size, DWORD attributes = 0)
-{
+void writeFile(const std::wstring& path, std::size_t size, DWORD attributes = 0) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL | attributes, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -36,8 +34,7 @@ void writeFile(const std::wstring& path, std::size_t size, DWORD attributes = 0)
     ASSERT_EQ(written, size);
 }
 
-void removeTree(const std::wstring& folder)
-{
+void removeTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
     const HANDLE listing = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (listing != INVALID_HANDLE_VALUE) {
@@ -61,8 +58,7 @@ void removeTree(const std::wstring& folder)
     RemoveDirectoryW(folder.c_str());
 }
 
-std::string utf8(const std::wstring& text)
-{
+std::string utf8(const std::wstring& text) {
     std::string out;
     EXPECT_TRUE(toUtf8(text, out));
     return out;
@@ -70,8 +66,7 @@ std::string utf8(const std::wstring& text)
 
 } // namespace
 
-TEST(ReleaseWalkWin, ListsEveryFileWithItsSizeInByteOrder)
-{
+TEST(ReleaseWalkWin, ListsEveryFileWithItsSizeInByteOrder) {
     const std::wstring root = tempFolder(L"pelvoro-walk-\u00e7-");
     CreateDirectoryW((root + L"\\alpha").c_str(), nullptr);
     CreateDirectoryW((root + L"\\alpha\\beta").c_str(), nullptr);
@@ -113,8 +108,7 @@ TEST(ReleaseWalkWin, ListsEveryFileWithItsSizeInByteOrder)
     removeTree(root);
 }
 
-TEST(ReleaseWalkWin, AMissingFolderFailsWithItsPathAndTheSystemReason)
-{
+TEST(ReleaseWalkWin, AMissingFolderFailsWithItsPathAndTheSystemReason) {
     const std::wstring root = tempFolder(L"pelvoro-walk-missing-");
     RemoveDirectoryW(root.c_str());
     try {
@@ -127,8 +121,7 @@ TEST(ReleaseWalkWin, AMissingFolderFailsWithItsPathAndTheSystemReason)
     }
 }
 
-TEST(ReleaseWalkWin, TheCurrentFolderComesAsUtf8)
-{
+TEST(ReleaseWalkWin, TheCurrentFolderComesAsUtf8) {
     const std::wstring root = tempFolder(L"pelvoro-walk-\u0130\u015f-");
     wchar_t previous[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, previous);
@@ -142,8 +135,7 @@ TEST(ReleaseWalkWin, TheCurrentFolderComesAsUtf8)
     removeTree(root);
 }
 
-TEST(RegularFileReaderWin, ReadsAFileWholeAndRefusesFoldersAndMissingFiles)
-{
+TEST(RegularFileReaderWin, ReadsAFileWholeAndRefusesFoldersAndMissingFiles) {
     const std::wstring root = tempFolder(L"pelvoro-read-\u015f-");
     writeFile(root + L"\\veri.bin", 70000);
     {
@@ -160,8 +152,8 @@ TEST(RegularFileReaderWin, ReadsAFileWholeAndRefusesFoldersAndMissingFiles)
             RegularFileReader file(utf8(path));
             ADD_FAILURE() << utf8(path) << " was opened";
         } catch (const GeneratorError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind("cannot read file \"" + utf8(path) + "\": ", 0),
-                      0u)
+            EXPECT_EQ(
+                std::string(error.what()).rfind("cannot read file \"" + utf8(path) + "\": ", 0), 0u)
                 << error.what();
         }
     }

@@ -1,6 +1,5 @@
 #include "stand_in_engine.h"
 
-
 #include <shellscalingapi.h>
 
 #include <cstdio>
@@ -23,8 +22,7 @@ namespace {
 constexpr wchar_t kViewClass[] = L"StandInEngineView";
 constexpr UINT_PTR kFrameTimer = 1;
 
-void RegisterViewClass()
-{
+void RegisterViewClass() {
     static bool registered = false;
     if (registered)
         return;
@@ -39,15 +37,14 @@ void RegisterViewClass()
 
 } // namespace
 
-StandInEngine::StandInEngine(Options options) : m_options(std::move(options)) {}
+StandInEngine::StandInEngine(Options options)
+    : m_options(std::move(options)) {}
 
-StandInEngine::~StandInEngine()
-{
+StandInEngine::~StandInEngine() {
     DestroyWindows();
 }
 
-void StandInEngine::Record(const std::string& event)
-{
+void StandInEngine::Record(const std::string& event) {
     m_events.push_back(event);
     if (m_options.printEvents) {
         std::printf("%s\n", event.c_str());
@@ -55,8 +52,7 @@ void StandInEngine::Record(const std::string& event)
     }
 }
 
-EngineRef StandInEngine::CreateEngine(const EngineStartRecord& record)
-{
+EngineRef StandInEngine::CreateEngine(const EngineStartRecord& record) {
     m_engine = std::make_unique<EngineInstance>(EngineInstance{this});
     m_engineAlive = true;
     m_modulePath = record.modulePath ? record.modulePath : L"";
@@ -67,8 +63,7 @@ EngineRef StandInEngine::CreateEngine(const EngineStartRecord& record)
     return m_engine.get();
 }
 
-ViewControllerRef StandInEngine::CreateViewController(int width, int height, EngineRef engine)
-{
+ViewControllerRef StandInEngine::CreateViewController(int width, int height, EngineRef engine) {
     if (m_options.failViewController || engine != m_engine.get()) {
         // The view controller owns the engine even when it cannot be made.
         m_engine.reset();
@@ -101,8 +96,7 @@ ViewControllerRef StandInEngine::CreateViewController(int width, int height, Eng
     return m_controller.get();
 }
 
-void StandInEngine::DestroyViewController(ViewControllerRef controller)
-{
+void StandInEngine::DestroyViewController(ViewControllerRef controller) {
     if (controller != m_controller.get() || !m_controllerAlive)
         return;
     DestroyWindows();
@@ -114,8 +108,7 @@ void StandInEngine::DestroyViewController(ViewControllerRef controller)
     Record("engine ended");
 }
 
-void StandInEngine::DestroyWindows()
-{
+void StandInEngine::DestroyWindows() {
     if (m_viewWindow) {
         KillTimer(m_viewWindow, kFrameTimer);
         DestroyWindow(m_viewWindow);
@@ -127,40 +120,33 @@ void StandInEngine::DestroyWindows()
     }
 }
 
-EngineRef StandInEngine::GetEngine(ViewControllerRef controller)
-{
+EngineRef StandInEngine::GetEngine(ViewControllerRef controller) {
     return controller ? controller->engine : nullptr;
 }
 
-ViewRef StandInEngine::GetView(ViewControllerRef controller)
-{
+ViewRef StandInEngine::GetView(ViewControllerRef controller) {
     return controller == m_controller.get() ? m_view.get() : nullptr;
 }
 
-HWND StandInEngine::GetViewWindow(ViewRef view)
-{
+HWND StandInEngine::GetViewWindow(ViewRef view) {
     return view ? view->window : nullptr;
 }
 
-void StandInEngine::SetNextFrameCallback(EngineRef, NextFrameCallback callback, void* context)
-{
+void StandInEngine::SetNextFrameCallback(EngineRef, NextFrameCallback callback, void* context) {
     m_callback = callback;
     m_callbackContext = context;
 }
 
-void StandInEngine::ForceRedraw(ViewControllerRef)
-{
+void StandInEngine::ForceRedraw(ViewControllerRef) {
     ScheduleFrame();
 }
 
-void StandInEngine::ScheduleFrame()
-{
+void StandInEngine::ScheduleFrame() {
     if (m_options.drawsFrames && m_viewWindow)
         SetTimer(m_viewWindow, kFrameTimer, m_options.frameDelayMs, nullptr);
 }
 
-void StandInEngine::DrawFrame()
-{
+void StandInEngine::DrawFrame() {
     KillTimer(m_viewWindow, kFrameTimer);
     InvalidateRect(m_viewWindow, nullptr, FALSE);
     UpdateWindow(m_viewWindow);
@@ -177,8 +163,7 @@ void StandInEngine::DrawFrame()
 }
 
 LRESULT CALLBACK StandInEngine::ViewProcedure(HWND window, UINT message, WPARAM wparam,
-                                              LPARAM lparam)
-{
+                                              LPARAM lparam) {
     auto* self = reinterpret_cast<StandInEngine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
     case WM_TIMER:
@@ -200,28 +185,24 @@ LRESULT CALLBACK StandInEngine::ViewProcedure(HWND window, UINT message, WPARAM 
 }
 
 bool StandInEngine::HandleTopLevelWindowMessage(ViewControllerRef, HWND, UINT message, WPARAM,
-                                                LPARAM, LRESULT* result)
-{
+                                                LPARAM, LRESULT* result) {
     if (!m_options.handledMessages.count(message))
         return false;
     *result = kHandledResult;
     return true;
 }
 
-void StandInEngine::ReloadSystemFonts(EngineRef)
-{
+void StandInEngine::ReloadSystemFonts(EngineRef) {
     ++m_fontReloads;
     Record("fonts reloaded");
 }
 
-PluginRegistrarRef StandInEngine::GetPluginRegistrar(EngineRef, const char* pluginName)
-{
+PluginRegistrarRef StandInEngine::GetPluginRegistrar(EngineRef, const char* pluginName) {
     m_registrar = std::make_unique<EnginePluginRegistrar>(EnginePluginRegistrar{pluginName});
     return m_registrar.get();
 }
 
-UINT StandInEngine::GetMonitorDpi(HMONITOR monitor)
-{
+UINT StandInEngine::GetMonitorDpi(HMONITOR monitor) {
     UINT dpiX = 96;
     UINT dpiY = 96;
     if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
@@ -229,13 +210,11 @@ UINT StandInEngine::GetMonitorDpi(HMONITOR monitor)
     return dpiX;
 }
 
-void StandInEngine::ResyncOutputStreams()
-{
+void StandInEngine::ResyncOutputStreams() {
     Record("output streams resynced");
 }
 
-void StandInEngine::RegisterLinkOpenerPlugin(PluginRegistrarRef registrar)
-{
+void StandInEngine::RegisterLinkOpenerPlugin(PluginRegistrarRef registrar) {
     ++m_linkPluginRegistrations;
     Record("plugin registered: " + (registrar ? registrar->name : std::string("(none)")));
 }

@@ -15,9 +15,9 @@ public:
         bool failViewController = false;
         bool drawsFrames = true;
         UINT frameDelayMs = 60;
-        bool closeAfterFirstReveal = false;   // posts WM_CLOSE to the host after the reveal
-        bool printEvents = false;             // echoes each recorded event to standard output
-        std::set<UINT> handledMessages;       // reported as handled, with result kHandledResult
+        bool closeAfterFirstReveal = false; // posts WM_CLOSE to the host after the reveal
+        bool printEvents = false;           // echoes each recorded event to standard output
+        std::set<UINT> handledMessages;     // reported as handled, with result kHandledResult
     };
     static constexpr LRESULT kHandledResult = 42;
 
@@ -30,8 +30,7 @@ public:
     EngineRef GetEngine(ViewControllerRef controller) override;
     ViewRef GetView(ViewControllerRef controller) override;
     HWND GetViewWindow(ViewRef view) override;
-    void SetNextFrameCallback(EngineRef engine, NextFrameCallback callback,
-                              void* context) override;
+    void SetNextFrameCallback(EngineRef engine, NextFrameCallback callback, void* context) override;
     void ForceRedraw(ViewControllerRef controller) override;
     bool HandleTopLevelWindowMessage(ViewControllerRef controller, HWND window, UINT message,
                                      WPARAM wparam, LPARAM lparam, LRESULT* result) override;
@@ -51,8 +50,7 @@ public:
     HWND ViewWindow() const { return m_viewWindow; }
 
 private:
-    static LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam,
-                                          LPARAM lparam);
+    static LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     void Record(const std::string& event);
     void DrawFrame();
     void ScheduleFrame();

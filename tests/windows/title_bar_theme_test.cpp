@@ -22,43 +22,37 @@ struct DwmCall {
 };
 std::vector<DwmCall> g_calls;
 
-HRESULT WINAPI RecordDwmCall(HWND, DWORD attribute, LPCVOID data, DWORD size)
-{
+HRESULT WINAPI RecordDwmCall(HWND, DWORD attribute, LPCVOID data, DWORD size) {
     const BOOL value = size == sizeof(BOOL) ? *static_cast<const BOOL*>(data) : -1;
     g_calls.push_back({attribute, size, value});
     return S_OK;
 }
 
-UINT FixedDpi(HMONITOR)
-{
+UINT FixedDpi(HMONITOR) {
     return 96;
 }
 
 // HKEY_CURRENT_USER of this process is a fresh private key while the object lives.
 class PrivateCurrentUser {
 public:
-    PrivateCurrentUser()
-    {
+    PrivateCurrentUser() {
         m_path = L"Software\\VelmorantWindowsTests\\" + std::to_wstring(GetCurrentProcessId());
         RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &m_key, nullptr);
         m_overridden = RegOverridePredefKey(HKEY_CURRENT_USER, m_key) == ERROR_SUCCESS;
     }
-    ~PrivateCurrentUser()
-    {
+    ~PrivateCurrentUser() {
         RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
         RegCloseKey(m_key);
         RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
     }
     bool Ready() const { return m_key && m_overridden; }
     void Clear() { RegDeleteTreeW(m_key, L"Software"); }
-    void SetDword(DWORD value)
-    {
+    void SetDword(DWORD value) {
         RegSetKeyValueW(m_key, kPersonalize, L"AppsUseLightTheme", REG_DWORD, &value,
                         sizeof(value));
     }
-    void SetString(const wchar_t* value)
-    {
+    void SetString(const wchar_t* value) {
         RegSetKeyValueW(m_key, kPersonalize, L"AppsUseLightTheme", REG_SZ, value,
                         static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
     }
@@ -71,8 +65,7 @@ private:
 
 } // namespace
 
-TEST(TitleBarTheme, FollowsAppsUseLightTheme)
-{
+TEST(TitleBarTheme, FollowsAppsUseLightTheme) {
     ImportPatch patch("dwmapi.dll", "DwmSetWindowAttribute",
                       reinterpret_cast<void*>(&RecordDwmCall));
     ASSERT_TRUE(patch.Applied());
@@ -112,8 +105,7 @@ TEST(TitleBarTheme, FollowsAppsUseLightTheme)
     }
 }
 
-TEST(TitleBarTheme, ReadAgainOnlyOnColorizationChange)
-{
+TEST(TitleBarTheme, ReadAgainOnlyOnColorizationChange) {
     ImportPatch patch("dwmapi.dll", "DwmSetWindowAttribute",
                       reinterpret_cast<void*>(&RecordDwmCall));
     ASSERT_TRUE(patch.Applied());

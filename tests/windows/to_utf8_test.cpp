@@ -5,8 +5,7 @@
 
 #include <string>
 
-TEST(ToUtf8, ConvertsValidTextAndEmptiesInvalidText)
-{
+TEST(ToUtf8, ConvertsValidTextAndEmptiesInvalidText) {
     const std::wstring loneHigh = std::wstring(L"a") + static_cast<wchar_t>(0xD83D);
     const std::wstring loneLow = std::wstring(1, static_cast<wchar_t>(0xDE00)) + L"b";
     const std::wstring pair = {static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)};

@@ -9,13 +9,11 @@
 
 namespace {
 
-UINT FixedDpi(HMONITOR)
-{
+UINT FixedDpi(HMONITOR) {
     return 96;
 }
 
-bool ClassRegistered()
-{
+bool ClassRegistered() {
     WNDCLASSEXW info{};
     info.cbSize = sizeof(info);
     return GetClassInfoExW(GetModuleHandleW(nullptr), Win32Window::ClassName(), &info) != 0;
@@ -24,9 +22,9 @@ bool ClassRegistered()
 // A window with a plain child as content, counting its hooks.
 class ContentWindow : public Win32Window {
 public:
-    ContentWindow() : Win32Window(FixedDpi) {}
-    ~ContentWindow() override
-    {
+    ContentWindow()
+        : Win32Window(FixedDpi) {}
+    ~ContentWindow() override {
         if (m_content)
             DestroyWindow(m_content);
     }
@@ -34,8 +32,7 @@ public:
     int beforeDestroyCalls = 0;
 
 protected:
-    bool AfterCreate() override
-    {
+    bool AfterCreate() override {
         m_content = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
         AttachContent(m_content);
@@ -47,15 +44,13 @@ private:
     HWND m_content = nullptr;
 };
 
-RECT ClientOf(HWND window)
-{
+RECT ClientOf(HWND window) {
     RECT rect{};
     GetClientRect(window, &rect);
     return rect;
 }
 
-RECT WindowRectOf(HWND window)
-{
+RECT WindowRectOf(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
     return rect;
@@ -63,8 +58,7 @@ RECT WindowRectOf(HWND window)
 
 } // namespace
 
-TEST(Win32Window, ClassStaysRegisteredUntilLastObjectGoes)
-{
+TEST(Win32Window, ClassStaysRegisteredUntilLastObjectGoes) {
     ASSERT_FALSE(ClassRegistered());
     auto first = std::make_unique<Win32Window>(FixedDpi);
     auto second = std::make_unique<Win32Window>(FixedDpi);
@@ -87,8 +81,7 @@ TEST(Win32Window, ClassStaysRegisteredUntilLastObjectGoes)
     EXPECT_TRUE(ClassRegistered());
 }
 
-TEST(Win32Window, OpensHiddenWithItsTitleAndClass)
-{
+TEST(Win32Window, OpensHiddenWithItsTitleAndClass) {
     Win32Window window(FixedDpi);
     ASSERT_TRUE(window.Open(L"Pelvoro - Dervo ERP", 10, 10, 1280, 720));
     HWND handle = window.WindowHandle();
@@ -109,8 +102,7 @@ TEST(Win32Window, OpensHiddenWithItsTitleAndClass)
     EXPECT_TRUE(window.Reveal());
 }
 
-TEST(Win32Window, ContentFillsClientAreaAfterResizeAndTakesFocusOnActivation)
-{
+TEST(Win32Window, ContentFillsClientAreaAfterResizeAndTakesFocusOnActivation) {
     ContentWindow window;
     ASSERT_TRUE(window.Open(L"t", 10, 10, 400, 300));
     HWND content = window.ContentHandle();
@@ -136,8 +128,7 @@ TEST(Win32Window, ContentFillsClientAreaAfterResizeAndTakesFocusOnActivation)
     }
 }
 
-TEST(Win32Window, DpiChangeAppliesSuggestedRectangle)
-{
+TEST(Win32Window, DpiChangeAppliesSuggestedRectangle) {
     Win32Window window(FixedDpi);
     ASSERT_TRUE(window.Open(L"t", 10, 10, 400, 300));
     window.Reveal();
@@ -152,8 +143,7 @@ TEST(Win32Window, DpiChangeAppliesSuggestedRectangle)
     EXPECT_EQ(rect.bottom, 540);
 }
 
-TEST(Win32Window, SecondOpenReplacesFirstNativeWindow)
-{
+TEST(Win32Window, SecondOpenReplacesFirstNativeWindow) {
     ContentWindow window;
     ASSERT_TRUE(window.Open(L"one", 10, 10, 300, 200));
     HWND first = window.WindowHandle();
@@ -164,8 +154,7 @@ TEST(Win32Window, SecondOpenReplacesFirstNativeWindow)
     EXPECT_GT(window.beforeDestroyCalls, before);
 }
 
-TEST(Win32Window, DestroyPostsQuitOnlyWithExitOnClose)
-{
+TEST(Win32Window, DestroyPostsQuitOnlyWithExitOnClose) {
     for (const bool exitOnClose : {false, true}) {
         TakeQuitMessage();
         Win32Window window(FixedDpi);

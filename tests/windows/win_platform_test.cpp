@@ -5,8 +5,8 @@
 #include "version_info.h"
 #include "win_paths.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,7 @@
 
 namespace {
 
-std::wstring BesideThisExecutable(const wchar_t* name)
-{
+std::wstring BesideThisExecutable(const wchar_t* name) {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path);
@@ -24,8 +23,7 @@ std::wstring BesideThisExecutable(const wchar_t* name)
     return folder + name;
 }
 
-std::string ResourceBytes(const wchar_t* type, const wchar_t* name)
-{
+std::string ResourceBytes(const wchar_t* type, const wchar_t* name) {
     HMODULE self = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(self, name, type);
     if (!resource)
@@ -37,8 +35,7 @@ std::string ResourceBytes(const wchar_t* type, const wchar_t* name)
 
 } // namespace
 
-TEST(VersionBlock, StringsOfTheRunningExecutable)
-{
+TEST(VersionBlock, StringsOfTheRunningExecutable) {
     const struct {
         const wchar_t* key;
         const char16_t* value;
@@ -59,8 +56,7 @@ TEST(VersionBlock, StringsOfTheRunningExecutable)
     EXPECT_FALSE(executableVersionString(L"NoSuchKey").has_value());
 }
 
-TEST(VersionBlock, FixedVersionAndTranslation)
-{
+TEST(VersionBlock, FixedVersionAndTranslation) {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     DWORD ignored = 0;
@@ -82,8 +78,7 @@ TEST(VersionBlock, FixedVersionAndTranslation)
     EXPECT_EQ(translation[1], 0x04E4);
 }
 
-TEST(VersionBlock, Table04e4FirstThen04b0)
-{
+TEST(VersionBlock, Table04e4FirstThen04b0) {
     const std::wstring both = BesideThisExecutable(L"version_both_probe.exe");
     const std::wstring b0 = BesideThisExecutable(L"version_b0_probe.exe");
     EXPECT_TRUE(versionStringFromFile(both.c_str(), L"CompanyName") == u"From e4");
@@ -94,8 +89,7 @@ TEST(VersionBlock, Table04e4FirstThen04b0)
     EXPECT_FALSE(versionStringFromFile(L"C:\\no\\such\\file.exe", L"CompanyName").has_value());
 }
 
-TEST(Resources, IconGroup101HoldsOne256PixelPng)
-{
+TEST(Resources, IconGroup101HoldsOne256PixelPng) {
     const std::string group = ResourceBytes(RT_GROUP_ICON, MAKEINTRESOURCEW(101));
     // GRPICONDIR: reserved, type 1, count; then 14-byte entries.
     ASSERT_EQ(group.size(), 6u + 14u);
@@ -112,17 +106,14 @@ TEST(Resources, IconGroup101HoldsOne256PixelPng)
     EXPECT_NE(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101)), nullptr);
 }
 
-TEST(Resources, ManifestAsksForPerMonitorV2AsInvokerOnWindows10)
-{
+TEST(Resources, ManifestAsksForPerMonitorV2AsInvokerOnWindows10) {
     const std::string manifest = ResourceBytes(RT_MANIFEST, MAKEINTRESOURCEW(1));
-    for (const char* wanted :
-         {"level=\"asInvoker\"", "uiAccess=\"false\"", ">PerMonitorV2<",
-          "Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\""})
+    for (const char* wanted : {"level=\"asInvoker\"", "uiAccess=\"false\"", ">PerMonitorV2<",
+                               "Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\""})
         EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted;
 }
 
-TEST(KnownFolder, RoamingAppDataOfTheCurrentUser)
-{
+TEST(KnownFolder, RoamingAppDataOfTheCurrentUser) {
     const std::u16string path = roamingAppDataPath();
     const std::wstring wide(path.begin(), path.end());
     wchar_t viaShell[MAX_PATH] = {};
@@ -136,8 +127,7 @@ TEST(KnownFolder, RoamingAppDataOfTheCurrentUser)
 }
 
 // Everything left in a pipe whose write end is closed; closes the read end.
-static std::string ReadToEnd(HANDLE readEnd)
-{
+static std::string ReadToEnd(HANDLE readEnd) {
     std::string received;
     char chunk[256];
     DWORD read = 0;
@@ -147,8 +137,7 @@ static std::string ReadToEnd(HANDLE readEnd)
     return received;
 }
 
-TEST(ConsoleOutput, PipeGetsUtf8Bytes)
-{
+TEST(ConsoleOutput, PipeGetsUtf8Bytes) {
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
@@ -158,8 +147,7 @@ TEST(ConsoleOutput, PipeGetsUtf8Bytes)
     EXPECT_EQ(ReadToEnd(readEnd), text);
 }
 
-TEST(ConsoleOutput, StreamPassesWholeLinesToStandardOutput)
-{
+TEST(ConsoleOutput, StreamPassesWholeLinesToStandardOutput) {
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
@@ -168,7 +156,9 @@ TEST(ConsoleOutput, StreamPassesWholeLinesToStandardOutput)
     {
         ConsoleStreamBuf buffer;
         std::ostream out(&buffer);
-        out << "  ADD   " << "şablon.txt" << "  (" << 12 << " B)" << '\n';
+        out << "  ADD   "
+            << "şablon.txt"
+            << "  (" << 12 << " B)" << '\n';
         out << "╚═";
         // Nothing of an unfinished line is written before the flush.
         DWORD available = 0;
@@ -181,13 +171,12 @@ TEST(ConsoleOutput, StreamPassesWholeLinesToStandardOutput)
     EXPECT_EQ(ReadToEnd(readEnd), "  ADD   şablon.txt  (12 B)\n╚═╝");
 }
 
-TEST(ConsoleOutput, ConsoleGetsTheCharacters)
-{
+TEST(ConsoleOutput, ConsoleGetsTheCharacters) {
     FreeConsole();
     ASSERT_TRUE(AllocConsole());
-    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
+    HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(console, INVALID_HANDLE_VALUE);
     // Not the UTF-8 code page: the text must not depend on it.
     SetConsoleOutputCP(437);
@@ -197,8 +186,7 @@ TEST(ConsoleOutput, ConsoleGetsTheCharacters)
     EXPECT_TRUE(writeUtf8(console, "╔═╗ Şİçğ → ✓"));
     std::wstring shown(expected.size(), L'\0');
     DWORD read = 0;
-    ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown.data(),
-                                            static_cast<DWORD>(shown.size()),
+    ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()),
                                             info.dwCursorPosition, &read));
     EXPECT_EQ(shown, expected);
     CloseHandle(console);

@@ -1,5 +1,4 @@
 // A program that only carries a version block for the tests to read.
-int main()
-{
+int main() {
     return 0;
 }
