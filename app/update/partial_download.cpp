@@ -30,8 +30,8 @@ qint64 PartialDownload::finish() {
     return QFileInfo(m_file.fileName()).size();
 }
 
-void PartialDownload::commit() {
-    const QString error = replaceFile(m_file.fileName(), m_target);
+void PartialDownload::commit(const ReplaceFileNote& note) {
+    const QString error = replaceFile(m_file.fileName(), m_target, note);
     if (!error.isEmpty())
         throw PlatformException(error.toStdString());
     m_committed = true;

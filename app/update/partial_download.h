@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update_platform.h"
+
 #include <QFile>
 #include <QString>
 
@@ -18,8 +20,9 @@ public:
     QFile& file() { return m_file; }
     // Writes out and closes the part file; returns its length on disk. Throws PlatformException.
     qint64 finish();
-    // Puts the part file in the target's place. Throws PlatformException.
-    void commit();
+    // Puts the part file in the target's place; `note` hears when the target is in use. Throws
+    // PlatformException.
+    void commit(const ReplaceFileNote& note = {});
 
 private:
     QString m_target;

@@ -129,7 +129,7 @@ QCoro::Task<> Updater::startUpdateProcess() {
                         throw AppException(e.name + " SHA-256 uyuşmazlığı. Beklenen: " + *e.sha256 +
                                            ", Alınan: " + digest.toStdString());
                     }
-                    download.commit();
+                    download.commit([this](const QString& line) { writeLog(line); });
 
                     if (name.endsWith(QLatin1String(".zip"))) {
                         setStatus(QStringLiteral("Açılıyor: ") + name, fileStepProgress(i, n));
