@@ -14,6 +14,9 @@ exe=$PELVORO_WINDOWS_PROGRAM
 helpers=$PELVORO_WINDOWS_HELPERS
 title="Pelvoro - Dervo ERP"
 source "$root/tests/ui/sample_release.sh"
+# scripts/test.sh runs the Linux tests offscreen; the Windows program uses Qt's windows platform
+# (the host adopts its view), and the Linux program here draws on the Xvfb screen.
+unset QT_QPA_PLATFORM
 
 work=$(mktemp -d)
 SERVER_PID=
