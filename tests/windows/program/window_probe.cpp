@@ -21,6 +21,8 @@ HWND waitForWindow(const wchar_t* title) {
     return nullptr;
 }
 
+// Presses Return as the keyboard does. Should the key not reach the window (a desktop that does
+// not let the window come forward), the key messages go straight to the focused content window.
 void pressReturn(HWND window) {
     SetForegroundWindow(window);
     Sleep(200);
@@ -30,6 +32,17 @@ void pressReturn(HWND window) {
     keys[1] = keys[0];
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, keys, sizeof(INPUT));
+    for (int i = 0; i < 20 && IsWindow(window); ++i)
+        Sleep(100);
+    if (!IsWindow(window)) {
+        std::printf("pressed through the keyboard\n");
+        return;
+    }
+    HWND content = GetWindow(window, GW_CHILD);
+    const HWND target = content ? content : window;
+    PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    std::printf("pressed through key messages to the content window\n");
 }
 
 } // namespace
