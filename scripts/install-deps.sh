@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-image-formats-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev librsvg2-bin
     qcoro-qt6-dev nlohmann-json3-dev libssl-dev zlib1g-dev googletest libgtest-dev libgmock-dev
     unzip zip openssl ca-certificates python3 python3-cryptography curl clang-format
     xvfb xauth imagemagick

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows host and the Windows code of the app with MinGW-w64 and runs their tests
-# under Wine, headless, in one Xvfb session. Called at the end of scripts/test.sh; expects the
-# packages of `scripts/install-deps.sh --windows`.
+# Builds the Windows program (scripts/build-windows.sh), cross-builds the Windows host's and the
+# Windows code's tests with MinGW-w64 and runs them and the program's end-to-end cases under Wine,
+# headless, in one Xvfb session. Called at the end of scripts/test.sh; expects the packages of
+# `scripts/install-deps.sh --windows`. The Windows program itself (Qt for Windows, built once per
+# machine) and its end-to-end cases run only with PELVORO_WINDOWS_PROGRAM=1, until they have passed
+# here end to end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,8 +25,19 @@ if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
     cmake --install "$build/googletest"
 fi
 
+# The Windows program itself (Qt for Windows first, once per machine), run end to end below.
+program=$root/dist/windows/velmorant_updater.exe
+if [[ ${PELVORO_WINDOWS_PROGRAM:-} == 1 ]]; then
+    bash scripts/build-windows.sh
+else
+    program=""
+fi
+# The Linux program of the same tree, for the generator and window comparisons.
+linux_program=${PELVORO_LINUX_PROGRAM:-$root/build/velmorant_updater}
+
 cmake -S . -B "$build/main" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
+    -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+    -DPELVORO_WINDOWS_PROGRAM="$program" -DPELVORO_LINUX_PROGRAM="$linux_program"
 cmake --build "$build/main" -j"$jobs"
 
 export WINEPREFIX=$build/wineprefix
@@ -31,6 +45,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8
 export WINE_TEST_BUILD=$build/main
+# The program cases leave the Windows screenshot here (docs/screenshot-windows.png comes from it).
+export PELVORO_SCREENSHOT_DIR=$build
 
 # Everything that runs Wine happens inside this one session: a Wine command run without a display
 # would leave the prefix with a desktop that cannot create windows. The screen is large enough for

@@ -59,7 +59,8 @@ void writeOutput(const QString& output, const std::string& text) {
     if (!parent.empty() && !fs::is_directory(parent, error)) {
         fs::create_directories(parent, error);
         if (error)
-            throw GeneratorError("cannot create folder \"" + displayPath(parent.native()) +
+            throw GeneratorError("cannot create folder \"" +
+                                 displayPath(utf8(QString::fromStdU16String(parent.u16string()))) +
                                  "\": " + error.message());
     }
     // The target is replaced only by the final rename, so a failure leaves it as it was.

@@ -1,28 +1,64 @@
 #include "glyph.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
+
+#include <map>
 
 namespace {
-QString iconFile(Glyph::Kind kind) {
+// The icons are rendered to PNG at build time, one image per device-pixel size
+// (":/glyphs/<name>_<pixels>.png"), so no SVG renderer is needed at run time.
+QString iconName(Glyph::Kind kind) {
     switch (kind) {
     case Glyph::Kind::Globe:
-        return QStringLiteral(":/npm/language.svg");
+        return QStringLiteral("language");
     case Glyph::Kind::RobotArm:
-        return QStringLiteral(":/npm/precision_manufacturing.svg");
+        return QStringLiteral("precision_manufacturing");
     case Glyph::Kind::FolderOpen:
-        return QStringLiteral(":/npm/folder_open.svg");
+        return QStringLiteral("folder_open");
     case Glyph::Kind::Error:
-        return QStringLiteral(":/npm/error.svg");
+        return QStringLiteral("error");
     }
     return {};
+}
+
+// Pixel size -> resource path of every image rendered for `kind`.
+std::map<int, QString> iconImages(Glyph::Kind kind) {
+    std::map<int, QString> images;
+    const QString prefix = iconName(kind) + QLatin1Char('_');
+    QDirIterator it(QStringLiteral(":/glyphs"), {prefix + QStringLiteral("*.png")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        bool ok = false;
+        const int pixels = name.mid(prefix.size(), name.size() - prefix.size() - 4).toInt(&ok);
+        if (ok)
+            images.emplace(pixels, path);
+    }
+    return images;
+}
+
+// The image rendered at exactly `pixels`, else the nearest larger one (scaled down), else the
+// largest (scaled up). Null when the icon was not built in.
+QImage iconImage(Glyph::Kind kind, int pixels) {
+    const std::map<int, QString> images = iconImages(kind);
+    if (images.empty())
+        return {};
+    auto it = images.lower_bound(pixels);
+    if (it == images.end())
+        it = std::prev(images.end());
+    QImage image(it->second);
+    if (it->first != pixels) {
+        image = image.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
 }
 } // namespace
 
 bool Glyph::hasIconFile(Kind kind) {
-    return QFile::exists(iconFile(kind));
+    return !iconImages(kind).empty();
 }
 
 QPixmap Glyph::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio) {
@@ -32,9 +68,9 @@ QPixmap Glyph::pixmap(Kind kind, int size, const QColor& color, qreal devicePixe
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        QSvgRenderer renderer(iconFile(kind));
-        if (renderer.isValid()) {
-            renderer.render(&painter, QRectF(0, 0, devicePixels, devicePixels));
+        const QImage icon = iconImage(kind, devicePixels);
+        if (!icon.isNull()) {
+            painter.drawImage(QPointF(0, 0), icon);
         } else {
             painter.scale(devicePixelRatio, devicePixelRatio);
             drawFallback(kind, painter, size);

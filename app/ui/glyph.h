@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QPixmap>
 
-// The outline glyphs of the screen. They come from the icon files compiled into the program when
+// The outline glyphs of the screen. They come from the icon images compiled into the program when
 // the build could fetch them; otherwise a simple drawn outline of the same meaning stands in.
 class Glyph {
 public:

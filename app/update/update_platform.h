@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The parts of the update run that differ per operating system. Each platform has its own
 // implementation file (update_platform_posix.cpp, update_platform_win.cpp).
 
@@ -17,9 +19,13 @@ QString resolveWorkDir();
 // The executable's full path as the platform writes it.
 QString launchExecutablePath(const QString& workDir, const QString& executablePath);
 
+// Receives the session-log lines that replaceFile writes when the target is in use.
+using ReplaceFileNote = std::function<void(const QString&)>;
+
 // Moves `from` over `to`, replacing `to` when it exists. Returns the platform's error text, or an
-// empty text on success.
-QString replaceFile(const QString& from, const QString& to);
+// empty text on success. On Windows a target that another process holds open is waited for, and
+// one that stays in use (a running program) is moved aside first; `note` hears about both.
+QString replaceFile(const QString& from, const QString& to, const ReplaceFileNote& note = {});
 
 // How this platform reads file and folder names.
 NameRules platformNameRules();

@@ -45,7 +45,7 @@ NameRules platformNameRules() {
     return NameRules::Posix;
 }
 
-QString replaceFile(const QString& from, const QString& to) {
+QString replaceFile(const QString& from, const QString& to, const ReplaceFileNote&) {
     // rename() replaces the target in one step: readers see the old file or the new one.
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + to;

@@ -1,11 +1,14 @@
 #include "update_platform.h"
 
+#include "file_replace.h"
 #include "folder_name.h"
 #include "win_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <optional>
 #include <string>
@@ -23,6 +26,35 @@ QString versionFolderName(const wchar_t* key) {
 
 QString backslashed(QString path) {
     return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+std::wstring nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// Waits without holding up the screen: its animations go on, the user's input waits.
+void pauseKeepingEventsFlowing(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The session-log line for each step of replacing a file in use.
+QString replaceStepLine(FileReplaceStep step, const QString& target, const QString& aside,
+                        int waitedMs) {
+    switch (step) {
+    case FileReplaceStep::Waiting:
+        return QStringLiteral("Dosya kullanımda, bekleniyor: ") + target;
+    case FileReplaceStep::ReplacedAfterWait:
+        return QStringLiteral("Dosya serbest kaldı, yerine konuldu: ") + target;
+    case FileReplaceStep::MovedAside:
+        return QStringLiteral("Dosya ") + QString::number(waitedMs / 1000.0, 'f', 1) +
+               QStringLiteral(" sn sonra hâlâ kullanımda; eskisi kenara alındı: ") + target +
+               QStringLiteral(" → ") + aside;
+    case FileReplaceStep::ReplacedAfterMove:
+        return QStringLiteral("Yeni dosya yerine konuldu: ") + target;
+    }
+    return {};
 }
 
 } // namespace
@@ -50,13 +82,21 @@ NameRules platformNameRules() {
     return NameRules::Windows;
 }
 
-QString replaceFile(const QString& from, const QString& to) {
-    const QString source = QDir::toNativeSeparators(from);
-    const QString target = QDir::toNativeSeparators(to);
-    if (MoveFileExW(reinterpret_cast<const wchar_t*>(source.utf16()),
-                    reinterpret_cast<const wchar_t*>(target.utf16()), MOVEFILE_REPLACE_EXISTING))
+QString replaceFile(const QString& from, const QString& to, const ReplaceFileNote& note) {
+    FileReplaceHooks hooks;
+    hooks.pause = pauseKeepingEventsFlowing;
+    if (note) {
+        // The old file's new name as the log writes paths: the target's spelling plus the suffix.
+        const std::wstring target = nativePath(to);
+        hooks.step = [&](FileReplaceStep step, const std::wstring& aside, int waitedMs) {
+            const QString suffix = QString::fromStdWString(aside.substr(target.size()));
+            note(replaceStepLine(step, to, to + suffix, waitedMs));
+        };
+    }
+    const DWORD error = replaceFileWaiting(nativePath(from), nativePath(to), hooks);
+    if (error == ERROR_SUCCESS)
         return {};
-    return qt_error_string(static_cast<int>(GetLastError())) + QStringLiteral(": ") + to;
+    return qt_error_string(static_cast<int>(error)) + QStringLiteral(": ") + to;
 }
 
 void releaseFreedMemory() {

@@ -99,6 +99,7 @@ QCoro::Task<> Updater::run() {
     WorkDirectory workDir(getWorkDir());
     workDir.open();
     openLog(workDir);
+    workDir.setNotes([this](const QString& text) { writeLog(text); });
     writeLog(QStringLiteral("WorkDir: ") + workDir.root());
     writeLog(QStringLiteral("OS: ") + os);
     workDir.lock();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,6 +79,10 @@ public:
 
     // Gives the owner the right to run the regular file at `relative`. Throws.
     void setExecutable(const QString& relative);
+    // Where the steps of replacing a file that is in use are told (Windows waits for such a
+    // file, then moves it aside); the session log.
+    void setNotes(std::function<void(const QString&)> notes) { m_notes = std::move(notes); }
+
     // Bytes free for the user on the work directory's file system; nothing when unknown.
     std::optional<qint64> freeSpace() const;
 
@@ -85,4 +90,5 @@ private:
     struct Handles;
     QString m_root;
     std::unique_ptr<Handles> m_handles;
+    std::function<void(const QString&)> m_notes;
 };

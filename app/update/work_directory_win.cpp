@@ -232,7 +232,7 @@ void WorkDirectory::commitPart(const QString& partName, const QString& relativeT
         ensureFolder(relativeTarget.left(slash));
     const QString part =
         absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/parts/") + partName);
-    const QString error = replaceFile(part, absolute(relativeTarget));
+    const QString error = replaceFile(part, absolute(relativeTarget), m_notes);
     if (!error.isEmpty())
         throw PlatformException(error.toStdString());
 }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+// The Windows program: the host runs the window and its message loop, and Qt is its UI engine.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     QtWindowsEngine engine;
     return RunHost(engine);

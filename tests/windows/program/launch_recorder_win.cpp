@@ -1,0 +1,49 @@
+// Stands in for the launched application (pelvoro2.exe) in the Windows end-to-end runs. Appends
+// to "launched.txt" in its working directory: that it started, its working directory, its
+// arguments and whether it has standard handles, in UTF-8. With PELVORO_TEST_APP_STAY_MS set it
+// then keeps running that long, as an application that is still open when the next update comes.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string utf8(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return {};
+    std::string result(static_cast<size_t>(size - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+const char* handleState(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE ? "none" : "open";
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    wchar_t cwd[4096] = {};
+    GetCurrentDirectoryW(4096, cwd);
+    std::string record = "started\ncwd=" + utf8(cwd) + "\n";
+    for (int i = 1; i < argc; ++i)
+        record += "arg=" + utf8(argv[i]) + "\n";
+    record += std::string("stdin=") + handleState(STD_INPUT_HANDLE) +
+              " stdout=" + handleState(STD_OUTPUT_HANDLE) +
+              " stderr=" + handleState(STD_ERROR_HANDLE) + "\n";
+    // One write of the whole record, so that a reader never sees half of it.
+    const HANDLE file = CreateFileW(L"launched.txt", FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 3;
+    DWORD written = 0;
+    WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+    CloseHandle(file);
+    if (const wchar_t* stay = _wgetenv(L"PELVORO_TEST_APP_STAY_MS"))
+        Sleep(static_cast<DWORD>(_wtoi(stay)));
+    return 0;
+}
