@@ -90,6 +90,12 @@ def archive_over_listed_file(r):
                       "artık yapılandırmayla uyuşmuyor."))
 
 
+def archive_contains_itself(r):
+    # Expanding it would replace the archive with its own member: downloaded again every run.
+    replace_archive(r, archive([("paket.zip", b"not the archive", None)]))
+    run_dialog(r, exc("Zip açma başarısız: arşiv kendi üzerine yazan bir öğe içeriyor: paket.zip"))
+
+
 def reserved_name(r):
     r.entries.insert(0, {"name": "updater.log", "fileSize": 6, "path": "",
                          "url": "https://127.0.0.1:{port}/files/app/pelvoro2"})
@@ -121,6 +127,7 @@ RELEASE_ROWS = {
     "archive_made_on_windows": archive_made_on_windows,
     "archive_expanded_again_after_failure": archive_expanded_again_after_failure,
     "archive_over_listed_file": archive_over_listed_file,
+    "archive_contains_itself": archive_contains_itself,
     "entry_reserved_name": reserved_name,
     "archive_reserved_member": reserved_member,
     "manifest_duplicate_entry": duplicate_entry,
