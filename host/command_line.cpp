@@ -1,7 +1,9 @@
 #include "command_line.h"
 
-#include <shellapi.h>
+// windows.h first: the other Win32 headers build on it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cwchar>
 #include <memory>

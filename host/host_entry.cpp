@@ -5,8 +5,10 @@
 #include "engine_project.h"
 #include "host_window.h"
 
-#include <objbase.h>
+// windows.h first: the other Win32 headers build on it.
 #include <windows.h>
+
+#include <objbase.h>
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include "known_folder_error.h"
 #include "version_info.h"
 
+// windows.h first: the other Win32 headers build on it.
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <memory>

@@ -5,8 +5,10 @@
 #include "version_info.h"
 #include "win_paths.h"
 
-#include <shlobj.h>
+// windows.h first: the other Win32 headers build on it.
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
