@@ -97,11 +97,14 @@ TEST(HostileFolderNames, CleanedNamesAreKeptByWindowsAndQuotedForPowerShell) {
         const std::u16string command = expandArchiveCommand(archive, destination);
         size_t pos = 0;
         ASSERT_TRUE(Expect(command, pos,
-                           u"$ErrorActionPreference = 'Stop'; Expand-Archive "
-                           u"-LiteralPath "));
+                           u"$ErrorActionPreference = 'Stop'; "
+                           u"$null = [System.IO.Directory]::CreateDirectory("));
+        EXPECT_TRUE(ReadLiteral(command, pos) == destination);
+        ASSERT_TRUE(Expect(command, pos, u"); Expand-Archive -LiteralPath "));
         EXPECT_TRUE(ReadLiteral(command, pos) == archive);
         ASSERT_TRUE(Expect(command, pos, u" -DestinationPath "));
-        EXPECT_TRUE(ReadLiteral(command, pos) == destination);
+        // A wildcard pattern there: the folder is named with its pattern characters escaped.
+        EXPECT_TRUE(ReadLiteral(command, pos) == wildcardEscaped(destination));
         EXPECT_TRUE(command.substr(pos) == u" -Force");
         RemoveDirectoryW(folder.c_str());
     }
