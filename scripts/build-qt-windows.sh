@@ -3,6 +3,8 @@
 # qtimageformats and QCoro, cross-built static with MinGW-w64 into a prefix named after this recipe.
 #   scripts/build-qt-windows.sh           builds what is missing, prints the prefix on its last line
 #   scripts/build-qt-windows.sh --prefix  only prints the prefix this recipe builds into
+#   scripts/build-qt-windows.sh --openssl only the OpenSSL step (the Windows tests of the code that
+#                                         uses OpenSSL without Qt), prints the prefix
 # The prefix is complete when its stamp exists (written last); then the script does nothing.
 # An interrupted build resumes at the first step without its own stamp. Needs root (or sudo) for
 # the deb-src entry and /opt; the packages come from `scripts/install-deps.sh --windows`.
@@ -20,7 +22,7 @@ if [[ "${1:-}" == "--prefix" ]]; then
     exit 0
 fi
 stamp=$prefix/velmorant-recipe-complete
-if [[ -f $stamp ]]; then
+if [[ -f $stamp || ( "${1:-}" == "--openssl" && -f $prefix/.steps/openssl ) ]]; then
     echo "$prefix"
     exit 0
 fi
@@ -157,6 +159,10 @@ $SUDO mkdir -p "$prefix/lib/cmake/velmorant"
 [[ -w $prefix ]] || $SUDO chown "$(id -u):$(id -g)" "$prefix"
 cp "$toolchain_source" "$prefix/lib/cmake/velmorant/qt-windows-toolchain.cmake"
 build_openssl
+if [[ "${1:-}" == "--openssl" ]]; then
+    echo "$prefix"
+    exit 0
+fi
 build_qtbase
 build_imageformats
 build_qcoro

@@ -9,7 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev librsvg2-bin
     qcoro-qt6-dev nlohmann-json3-dev libssl-dev zlib1g-dev googletest libgtest-dev libgmock-dev
-    unzip zip openssl ca-certificates python3 python3-cryptography curl clang-format
+    unzip zip openssl ca-certificates python3 python3-cryptography curl clang-format minisign
     xvfb xauth imagemagick
 )
 # npm fetches the fonts at build time; a machine may already carry its own Node.js build.
