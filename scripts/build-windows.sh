@@ -6,6 +6,9 @@
 # certificate and its key) and PELVORO_SIGN_PASSWORD set, the executable is signed with
 # Authenticode (scripts/sign-windows.sh); PELVORO_SIGN_TIMESTAMP_URL adds a timestamp from that
 # server. Without them the executable is left unsigned.
+#
+# MANIFEST_URL, MANIFEST_PUBLIC_KEYS and START_WHEN_OFFLINE in the environment set those build
+# settings (cmake/settings.cmake); once set, they stay in the build folder's cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,8 +19,14 @@ jobs=${JOBS:-$(nproc)}
 prefix=$(bash scripts/build-qt-windows.sh | tail -n 1)
 [[ -f $prefix/lib/cmake/Qt6/qt.toolchain.cmake ]] || { echo "no Qt for Windows in $prefix"; exit 1; }
 
+# The build settings of cmake/settings.cmake that a publisher sets, from the environment.
+settings=()
+for name in MANIFEST_URL MANIFEST_PUBLIC_KEYS START_WHEN_OFFLINE; do
+    [[ -n ${!name+set} ]] && settings+=("-D$name=${!name}")
+done
+
 SECONDS=0
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${settings[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DPELVORO_WINDOWS_WITH_QT=ON -DBUILD_TESTING=OFF \

@@ -7,6 +7,9 @@
 #   scripts/demo.sh                 the demo
 #   DEMO_SCREENSHOT=out.png [DEMO_SCREENSHOT_DELAY=seconds] scripts/demo.sh
 #                                   runs on Xvfb and saves a screenshot (default 2.4 s in)
+#   DEMO_MINISIGN_KEY=key scripts/demo.sh
+#                                   signs the manifest with this minisign secret key (needed when
+#                                   the build trusts keys, MANIFEST_PUBLIC_KEYS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -43,6 +46,19 @@ else
     write_manifest "$work" "$base"
 fi
 cat "$work/site/pelvoro2/files.json"; echo
+
+# A build that trusts signing keys (MANIFEST_PUBLIC_KEYS) wants the manifest signed: the demo
+# signs it with the secret key that DEMO_MINISIGN_KEY names, as the publisher would.
+trusted_keys=$(sed -n 's/^MANIFEST_PUBLIC_KEYS:STRING=//p' build/CMakeCache.txt)
+if [[ -n $trusted_keys ]]; then
+    if [[ -z ${DEMO_MINISIGN_KEY:-} ]]; then
+        echo "this build trusts manifest keys; set DEMO_MINISIGN_KEY to the minisign secret key"
+        exit 1
+    fi
+    echo "== Signing the manifest (minisign -Sm files.json)"
+    (cd "$work/site/pelvoro2" && minisign -S -s "$DEMO_MINISIGN_KEY" -m files.json)
+    cat "$work/site/pelvoro2/files.json.minisig"
+fi
 
 workdir="$work/data/Velmorant/Pelvoro - Dervo ERP"
 export SSL_CERT_FILE="$work/ca.pem"

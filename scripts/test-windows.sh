@@ -35,8 +35,14 @@ fi
 # The Linux program of the same tree, for the generator and window comparisons.
 linux_program=${PELVORO_LINUX_PROGRAM:-$root/build/velmorant_updater}
 
+# OpenSSL for Windows (the first step of Qt for Windows, built once per machine) for the tests of
+# the code that uses it without Qt.
+openssl_prefix=$(bash scripts/build-qt-windows.sh --openssl | tail -n 1)
+
 cmake -S . -B "$build/main" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+    -DCMAKE_FIND_ROOT_PATH="$openssl_prefix" -DOPENSSL_ROOT_DIR="$openssl_prefix" \
+    -DOPENSSL_USE_STATIC_LIBS=ON \
     -DPELVORO_WINDOWS_PROGRAM="$program" -DPELVORO_LINUX_PROGRAM="$linux_program"
 cmake --build "$build/main" -j"$jobs"
 

@@ -1,5 +1,6 @@
 #include "window_mode.h"
 
+#include "deployment_trust.h"
 #include "my_app.h"
 #include "tls_trust.h"
 #include "ui_engine.h"
@@ -12,7 +13,9 @@
 namespace {
 // The update engine's run for the screen; the handle keeps the engine alive.
 UpdateRunHandle engineRun(UpdateScreen& screen) {
-    auto updater = std::make_shared<Updater>(screen);
+    UpdaterOptions options;
+    options.trust = deploymentManifestTrust();
+    auto updater = std::make_shared<Updater>(screen, std::move(options));
     return {[updater] { return updater->startUpdateProcess(); },
             [updater] {
                 updater->flushLog();

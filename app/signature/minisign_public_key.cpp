@@ -4,6 +4,7 @@
 #include "signature_failure.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -29,12 +30,11 @@ MinisignPublicKey parseKey(std::string_view text) {
 } // namespace
 
 std::string keyIdText(const std::array<unsigned char, 8>& keyId) {
-    std::string text;
-    for (auto byte = keyId.rbegin(); byte != keyId.rend(); ++byte) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02X", *byte);
-        text += digits;
-    }
+    std::uint64_t value = 0;
+    for (auto byte = keyId.rbegin(); byte != keyId.rend(); ++byte)
+        value = (value << 8) | *byte;
+    char text[17];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
     return text;
 }
 

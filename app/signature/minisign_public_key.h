@@ -11,7 +11,8 @@ struct MinisignPublicKey {
     std::array<unsigned char, 32> key{};
 };
 
-// The key id as minisign prints it (16 uppercase hex digits, last byte first).
+// The key id as minisign prints it: the 8 bytes as a little-endian number in uppercase hex,
+// without leading zeros.
 std::string keyIdText(const std::array<unsigned char, 8>& keyId);
 
 // Reads the keys of a setting: minisign public keys in their base64 form (the second line of a

@@ -3,6 +3,7 @@
 #include "app_exception.h"
 #include "content_decoder.h"
 #include "download_sink.h"
+#include "network_failure.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -100,12 +101,12 @@ public:
         co_await qCoro(m_reply.get()).waitForFinished();
         m_timer.stop();
         if (m_timedOut)
-            throw AppException("Bağlantı zaman aşımına uğradı: " + m_name.toStdString());
+            throw NetworkTimeLimit("Bağlantı zaman aşımına uğradı: " + m_name.toStdString());
         guarded([this] { drain(); });
         if (m_failure)
             std::rethrow_exception(m_failure);
         if (transferFailed(*m_reply))
-            throw PlatformException(m_reply->errorString().toStdString());
+            throwTransferFailure(*m_reply);
         takeHead();
         if (m_decoder)
             m_decoder->finish();

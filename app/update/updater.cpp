@@ -1,6 +1,7 @@
 #include "updater.h"
 
 #include "app_exception.h"
+#include "completed_run.h"
 #include "download_sink.h"
 #include "engine_names.h"
 #include "entry_checks.h"
@@ -8,7 +9,12 @@
 #include "installed_files.h"
 #include "listed_files.h"
 #include "manifest_body.h"
+#include "minisign_public_key.h"
+#include "network_failure.h"
 #include "product_config.h"
+#include "rollback_floor.h"
+#include "signature_check.h"
+#include "signature_failure.h"
 #include "update_platform.h"
 #include "update_screen.h"
 #include "work_directory.h"
@@ -27,6 +33,7 @@
 namespace {
 
 constexpr qint64 manifestSizeLimit = 64 * 1024 * 1024;
+constexpr qint64 signatureSizeLimit = 64 * 1024;
 
 QString qs(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -105,10 +112,27 @@ QCoro::Task<> Updater::run() {
     workDir.lock();
 
     setStatus(QStringLiteral("Yapılandırma alınıyor..."), 0.05);
-    const std::vector<FileEntry> files = co_await fetchFileList(os);
+    FetchedManifest manifest;
+    std::exception_ptr unreachable;
+    try {
+        manifest = co_await fetchManifest(workDir);
+    } catch (const std::exception& failure) {
+        if (!m_options.trust.startWhenOffline || !isServerUnreachable(failure))
+            throw;
+        unreachable = std::current_exception();
+    }
+    if (unreachable) {
+        co_await startInstalledVersion(os, workDir, unreachable);
+        co_return;
+    }
+    const std::vector<FileEntry> files = readFileList(std::move(manifest), os);
     setStatus(QStringLiteral("Yapılandırma yüklendi."), 0.1);
 
+    // Files change from here on: until this run completes, there is no whole release to start
+    // without the server.
+    CompletedRun::forget(workDir);
     co_await updateFiles(files, workDir);
+    rememberCompletedRun(workDir, files, manifest.signedAt);
 
     setStatus(QStringLiteral("Tüm dosyalar doğrulandı."), 0.92);
     setStatus(QStringLiteral("Uygulama başlatılıyor..."), 0.95);
@@ -118,6 +142,49 @@ QCoro::Task<> Updater::run() {
     co_await launchFromConfig(*launch, workDir);
     setStatus(QStringLiteral("Güncelleme tamamlandı! Başlatılıyor..."), 1.0);
     flushLog();
+}
+
+QCoro::Task<> Updater::startInstalledVersion(const QString& os, WorkDirectory& workDir,
+                                             std::exception_ptr unreachable) {
+    QString reason;
+    try {
+        std::rethrow_exception(unreachable);
+    } catch (const std::exception& failure) {
+        reason = qs(failureText(failure));
+    }
+    writeLog(QStringLiteral("Sunucuya ulaşılamadı: ") + reason);
+    const std::optional<CompletedRun> completed = CompletedRun::read(workDir);
+    std::optional<QString> changed;
+    if (completed) {
+        InstalledFiles installed(workDir);
+        changed = completed->firstChanged(installed);
+        installed.save();
+    }
+    const std::optional<LaunchConfig> launch = launchConfigFor(os);
+    if (!completed || changed || !launch) {
+        writeLog(!completed ? QStringLiteral("Kurulu sürüm başlatılmadı: son güncelleme "
+                                             "tamamlanmamış.")
+                 : changed  ? QStringLiteral("Kurulu sürüm başlatılmadı: ") + *changed +
+                                 QStringLiteral(" son güncellemeden sonra değişmiş.")
+                           : QStringLiteral("Kurulu sürüm başlatılmadı: başlatma yapılandırması "
+                                            "yok."));
+        std::rethrow_exception(unreachable);
+    }
+    setStatus(QStringLiteral("Sunucuya ulaşılamadı; kurulu sürüm başlatılıyor..."), 0.95);
+    co_await launchFromConfig(*launch, workDir);
+    setStatus(QStringLiteral("Kurulu sürüm başlatıldı (sunucuya ulaşılamadı)."), 1.0);
+    flushLog();
+}
+
+void Updater::rememberCompletedRun(WorkDirectory& workDir, const std::vector<FileEntry>& files,
+                                   std::optional<std::int64_t> signedAt) {
+    std::vector<QString> places;
+    places.reserve(files.size());
+    for (const FileEntry& entry : files)
+        places.push_back(relativePath(entry));
+    CompletedRun::remember(workDir, files, places);
+    if (signedAt)
+        RollbackFloor::raise(workDir, *signedAt);
 }
 
 QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDirectory& workDir) {
@@ -218,24 +285,68 @@ QCoro::Task<> Updater::downloadEntry(const FileEntry& entry, const QString& rela
     installed.recordInstalled(relative, digest);
 }
 
-QCoro::Task<std::vector<FileEntry>> Updater::fetchFileList(const QString& os) {
+QCoro::Task<Updater::FetchedManifest> Updater::fetchManifest(const WorkDirectory& workDir) {
     if (QUrl(m_options.manifestUrl).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) !=
         0) {
         throw AppException("Yapılandırma yalnızca https adresinden alınır: " +
                            m_options.manifestUrl.toStdString());
     }
-    QByteArray manifestText;
-    {
-        Downloader fetcher(newHttpClient(), m_options.limits);
-        WholeResponse response = co_await fetcher.fetch(
-            m_options.manifestUrl, QUrl(m_options.manifestUrl).fileName(), manifestSizeLimit,
-            "Yapılandırma dosyası 64 MiB sınırını aşıyor; indirme durduruldu.");
-        if (response.statusCode != 200) {
-            throw AppException("Sunucu yapılandırma için " + std::to_string(response.statusCode) +
-                               " yanıtı döndürdü.");
-        }
-        manifestText = decodeManifestBodyUtf8(std::move(response.body), response.contentType);
+    FetchedManifest manifest;
+    Downloader fetcher(newHttpClient(), m_options.limits);
+    WholeResponse response = co_await fetcher.fetch(
+        m_options.manifestUrl, QUrl(m_options.manifestUrl).fileName(), manifestSizeLimit,
+        "Yapılandırma dosyası 64 MiB sınırını aşıyor; indirme durduruldu.");
+    if (response.statusCode != 200) {
+        throw AppException("Sunucu yapılandırma için " + std::to_string(response.statusCode) +
+                           " yanıtı döndürdü.");
     }
+    manifest.bytes = std::move(response.body);
+    manifest.contentType = response.contentType;
+    if (trustedKeys().empty())
+        co_return manifest;
+
+    const std::int64_t signedAt = co_await checkSignature(fetcher, manifest.bytes);
+    const std::optional<std::int64_t> floor = RollbackFloor::read(workDir);
+    if (floor && signedAt < *floor) {
+        throw AppException("Yapılandırma, bu bilgisayara en son kurulandan daha eski (imza "
+                           "zamanı " +
+                           std::to_string(signedAt) + ", en son kurulan " + std::to_string(*floor) +
+                           "); eski bir sürüme dönülmez.");
+    }
+    manifest.signedAt = signedAt;
+    co_return manifest;
+}
+
+QCoro::Task<std::int64_t> Updater::checkSignature(Downloader& fetcher, const QByteArray& manifest) {
+    // Beside the manifest: its path + ".minisig" (a query, if any, stays a query).
+    QUrl signatureUrl(m_options.manifestUrl);
+    signatureUrl.setPath(signatureUrl.path(QUrl::FullyEncoded) + QStringLiteral(".minisig"),
+                         QUrl::StrictMode);
+    const QString url = signatureUrl.toString(QUrl::FullyEncoded);
+    WholeResponse response =
+        co_await fetcher.fetch(url, QUrl(url).fileName(), signatureSizeLimit,
+                               "Yapılandırmanın imza dosyası 64 KiB sınırını aşıyor.");
+    if (response.statusCode != 200) {
+        throw AppException("Yapılandırmanın imzası alınamadı: sunucu " + url.toStdString() +
+                           " için " + std::to_string(response.statusCode) + " yanıtı döndürdü.");
+    }
+    try {
+        const VerifiedSignature verified =
+            verifySignature(trustedKeys(), {manifest.constData(), std::size_t(manifest.size())},
+                            {response.body.constData(), std::size_t(response.body.size())});
+        writeLog(QStringLiteral("Yapılandırmanın imzası doğrulandı: anahtar ") +
+                 qs(verified.keyId) + QStringLiteral(", imza zamanı ") +
+                 QString::number(verified.timestamp));
+        co_return verified.timestamp;
+    } catch (const SignatureFailure& failure) {
+        throw AppException(failure.what());
+    }
+}
+
+std::vector<FileEntry> Updater::readFileList(FetchedManifest manifest, const QString& os) {
+    // The body's bytes were signed; only now is it read as text.
+    QByteArray manifestText =
+        decodeManifestBodyUtf8(std::move(manifest.bytes), manifest.contentType);
     std::optional<std::vector<FileEntry>> files =
         readManifestFor({manifestText.constData(), std::size_t(manifestText.size())},
                         os.toStdString(), platformNameRules());
@@ -243,7 +354,15 @@ QCoro::Task<std::vector<FileEntry>> Updater::fetchFileList(const QString& os) {
     releaseFreedMemory();
     if (!files)
         throw AppException(os.toStdString() + " için yapılandırma bulunamadı.");
-    co_return std::move(*files);
+    return std::move(*files);
+}
+
+std::vector<MinisignPublicKey> Updater::trustedKeys() const {
+    try {
+        return parsePublicKeys(m_options.trust.publicKeys);
+    } catch (const SignatureFailure& failure) {
+        throw AppException(failure.what());
+    }
 }
 
 HttpClient Updater::newHttpClient() const {

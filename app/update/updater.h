@@ -3,6 +3,8 @@
 #include "downloader.h"
 #include "launch_config.h"
 #include "manifest.h"
+#include "manifest_trust.h"
+#include "minisign_public_key.h"
 #include "session_log.h"
 
 #include <QString>
@@ -10,6 +12,9 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <vector>
 
 class HttpClientFactory;
@@ -29,6 +34,8 @@ struct UpdaterOptions {
     std::chrono::milliseconds exitPause{2'000};
     // Replaces the per-user work directory when not empty.
     QString workDir;
+    // Signature keys and the start of the installed version when the server is away.
+    ManifestTrust trust;
 };
 
 // The update run: brings the application's files in the work directory in line with the
@@ -67,8 +74,28 @@ public:
 
 private:
     QCoro::Task<> run();
-    // Fetches and reads the manifest and keeps only the file list for `os`.
-    QCoro::Task<std::vector<FileEntry>> fetchFileList(const QString& os);
+    // The manifest's bytes as received and, when the build trusts keys, its signed time.
+    struct FetchedManifest {
+        QByteArray bytes;
+        QByteArray contentType;
+        std::optional<std::int64_t> signedAt;
+    };
+    // Fetches the manifest and, when the build trusts keys, checks its signature and that it is
+    // not older than the last one installed. Throws before anything is read from it otherwise.
+    QCoro::Task<FetchedManifest> fetchManifest(const WorkDirectory& workDir);
+    // The signature file of the manifest (at its address + ".minisig"), checked against the
+    // trusted keys; returns the signed time.
+    QCoro::Task<std::int64_t> checkSignature(Downloader& fetcher, const QByteArray& manifest);
+    // Reads the manifest and keeps only the file list for `os`.
+    std::vector<FileEntry> readFileList(FetchedManifest manifest, const QString& os);
+    // The server was not reached: starts the installed version when the build allows it and the
+    // last run left a whole release in place; otherwise throws `unreachable` again.
+    QCoro::Task<> startInstalledVersion(const QString& os, WorkDirectory& workDir,
+                                        std::exception_ptr unreachable);
+    // The keys of the build's trust; throws AppException when the setting holds something else.
+    std::vector<MinisignPublicKey> trustedKeys() const;
+    void rememberCompletedRun(WorkDirectory& workDir, const std::vector<FileEntry>& files,
+                              std::optional<std::int64_t> signedAt);
     struct EntryOutcome {
         bool downloaded = false;
         // Files an expansion wrote, relative to the work directory.

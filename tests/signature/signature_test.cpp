@@ -138,6 +138,15 @@ TEST(Signature, KeySettingsAreReadStrictly) {
     }
 }
 
+TEST(Signature, KeyIdsAreShownAsMinisignShowsThem) {
+    for (const char* name : {"a.pub", "b.pub", "c.pub"}) {
+        const std::string file = fixture(name);
+        const std::string comment = file.substr(0, file.find('\n'));
+        const std::string shown = comment.substr(comment.rfind(' ') + 1);
+        EXPECT_EQ(keyIdText(parsePublicKeys(publicKeyOf(name)).at(0).keyId), shown) << name;
+    }
+}
+
 TEST(Signature, Base64IsDecodedStrictly) {
     EXPECT_EQ(decodeBase64("TWFu"), (std::vector<unsigned char>{'M', 'a', 'n'}));
     EXPECT_EQ(decodeBase64("TWE="), (std::vector<unsigned char>{'M', 'a'}));

@@ -1,4 +1,5 @@
 // Pure parts of the update engine: log timestamps and the launch table.
+#include "completed_run.h"
 #include "launch_config.h"
 #include "session_log.h"
 
@@ -24,4 +25,28 @@ TEST(LaunchTable, Entries) {
               QStringLiteral("pelvoro2.app/Contents/MacOS/pelvoro2"));
     EXPECT_TRUE(launchConfigFor("linux")->arguments.isEmpty());
     EXPECT_FALSE(launchConfigFor("Windows").has_value());
+}
+
+TEST(CompletedRun, TheRecordReadsBackAndAnythingElseReadsAsNone) {
+    CompletedRun run;
+    const QByteArray digest(64, 'a');
+    run.files = {{QStringLiteral("pelvoro2"), 5, digest},
+                 {QStringLiteral("docs/kılavuz/iki boşluklu ad.txt"), 0, QByteArray()}};
+    const std::optional<CompletedRun> back = CompletedRun::parse(run.serialize());
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->files.size(), 2u);
+    EXPECT_EQ(back->files[0].relative, QStringLiteral("pelvoro2"));
+    EXPECT_EQ(back->files[0].sha256, digest);
+    EXPECT_EQ(back->files[1].relative, QStringLiteral("docs/kılavuz/iki boşluklu ad.txt"));
+    EXPECT_EQ(back->files[1].size, 0);
+    EXPECT_TRUE(back->files[1].sha256.isEmpty());
+
+    const QByteArray header = "completed run 1\n";
+    for (const QByteArray& bad :
+         {QByteArray(), QByteArray("completed run 1"), QByteArray("completed run 2\n"),
+          header + "5 - pelvoro2", header + "x - pelvoro2\n", header + "-5 - pelvoro2\n",
+          header + "5 ABC pelvoro2\n", header + "5 " + QByteArray(64, 'A') + " pelvoro2\n",
+          header + "5 -\n", header + "5 - \n"}) {
+        EXPECT_FALSE(CompletedRun::parse(bad).has_value()) << bad.toStdString();
+    }
 }
