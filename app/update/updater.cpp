@@ -129,10 +129,12 @@ QCoro::Task<> Updater::run() {
     setStatus(QStringLiteral("Yapılandırma yüklendi."), 0.1);
 
     // Files change from here on: until this run completes, there is no whole release to start
-    // without the server.
-    CompletedRun::forget(workDir);
+    // without the server. (Nothing changes on a read-only file system.)
+    if (!workDir.readOnly())
+        CompletedRun::forget(workDir);
     co_await updateFiles(files, workDir);
-    rememberCompletedRun(workDir, files, manifest.signedAt);
+    if (!workDir.readOnly())
+        rememberCompletedRun(workDir, files, manifest.signedAt);
 
     setStatus(QStringLiteral("Tüm dosyalar doğrulandı."), 0.92);
     setStatus(QStringLiteral("Uygulama başlatılıyor..."), 0.95);

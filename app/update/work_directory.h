@@ -52,6 +52,9 @@ public:
     // Makes the engine's folder and takes the lock that keeps a second updater out of this work
     // directory until the process ends. Throws AppException when another process holds it.
     void lock();
+    // The work directory is on a read-only file system (found by lock()): nothing can change in
+    // it, and the engine keeps no files of its own there.
+    bool readOnly() const;
 
     // Makes every folder of `relativeFolder` exist as a real folder. Throws AppException when a
     // component is a link or not a folder.

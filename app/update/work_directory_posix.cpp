@@ -129,6 +129,7 @@ struct WorkDirectory::Handles {
     Fd engine;
     Fd parts;
     Fd lock;
+    bool readOnly = false;
     // The folder used last: entries of one folder follow each other in a manifest, and walking
     // the path again for each would cost several system calls an entry.
     QString cachedFolder;
@@ -196,8 +197,10 @@ void WorkDirectory::lock() {
     // installation that is up to date still starts, and a download fails when it creates its
     // part file.
     struct statvfs volume {};
-    if (::fstatvfs(m_handles->root.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY))
+    if (::fstatvfs(m_handles->root.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)) {
+        m_handles->readOnly = true;
         return;
+    }
     const QString engine = QString::fromUtf8(engineFolderName);
     m_handles->engine = openFolder(m_handles->root.get(), encoded(engine), true, absolute(engine));
     const QString parts = engine + QLatin1Char('/') + QLatin1String(partsFolderName);
@@ -214,6 +217,10 @@ void WorkDirectory::lock() {
         throw PlatformException(systemError(errno, shown));
     }
     m_handles->lock = std::move(fd);
+}
+
+bool WorkDirectory::readOnly() const {
+    return m_handles->readOnly;
 }
 
 void WorkDirectory::ensureFolder(const QString& relativeFolder) {

@@ -157,6 +157,11 @@ void WorkDirectory::lock() {
     handle.value = INVALID_HANDLE_VALUE;
 }
 
+bool WorkDirectory::readOnly() const {
+    // lock() creates the engine's folder and its lock, or fails.
+    return false;
+}
+
 void WorkDirectory::ensureFolder(const QString& relativeFolder) {
     if (relativeFolder.isEmpty())
         return;
