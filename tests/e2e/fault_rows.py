@@ -166,13 +166,23 @@ def check_limit(r, start, end):
     check(LIMIT <= seconds <= LIMIT + 10, "%r came %.3f s after %r" % (end, seconds, start))
 
 
+# A download is tried four times in all, with pauses of about 1, 2 and 4 s (a quarter either way).
+RETRIES = 3
+PAUSES = 7.0 * 1.25
+
+
 def download_timed_out(query):
-    """A download whose head (headdelay) or body (stall) stops coming."""
+    """A download whose head (headdelay) or body (stall) stops coming: each try runs the full
+    limit, then the run fails after the last."""
     def row(r):
         r.find("core.dat")["url"] += "?" + query
         failure = exc(TIMED_OUT + "core.dat")
-        run_dialog(r, failure, download_failed("core.dat", failure), wait_limit=LIMIT + 15)
-        check_limit(r, "İndiriliyor: core.dat", "Download hatası: " + failure)
+        run_dialog(r, failure, download_failed("core.dat", failure),
+                   wait_limit=(RETRIES + 1) * LIMIT + PAUSES + 15)
+        retry = "Yeniden deneniyor (1/3): core.dat — " + TIMED_OUT + "core.dat"
+        check_limit(r, "İndiriliyor: core.dat", retry)
+        asked = [path for path in r.requests() if query in path]
+        check(len(asked) == RETRIES + 1, "core.dat was asked for %d times" % len(asked))
     return row
 
 
