@@ -9,6 +9,7 @@ is delayed too (one round trip), as the client's own would be on a long line.
 Prints "ready" when it listens on 127.0.0.1:LISTEN_PORT; ends on SIGTERM.
 """
 import asyncio
+import os
 import signal
 import sys
 
@@ -70,6 +71,9 @@ async def main():
     print("ready", flush=True)
     async with server:
         await stop.wait()
+    # Connections still open end with the process, without a word about their tasks.
+    sys.stdout.flush()
+    os._exit(0)
 
 
 if __name__ == "__main__":

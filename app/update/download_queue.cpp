@@ -11,6 +11,7 @@ struct DownloadQueue::Job {
     QString part;
     QString validator;
     qint64 listedSize = 0;
+    bool noted = false;
     bool counted = true;
     std::unique_ptr<DownloadSink> sink;
     DownloadCancel cancel;
@@ -47,7 +48,8 @@ QString DownloadQueue::validatorName(const QString& relative) {
 }
 
 bool DownloadQueue::roomAhead(qint64 size) const {
-    return m_jobs.size() < maxInFlight && m_bytesAhead + size <= maxBytesAhead;
+    return !m_stopping && m_running < maxInFlight && m_jobs.size() < maxHeld &&
+           m_bytesAhead + size <= maxBytesAhead;
 }
 
 void DownloadQueue::start(std::size_t index, const FileEntry& entry, const QString& relative) {
@@ -59,14 +61,17 @@ void DownloadQueue::start(std::size_t index, const FileEntry& entry, const QStri
     job->listedSize = entry.fileSize;
 
     // A part file left with its validator is continued; anything else starts afresh.
-    QByteArray validator = m_workDir.readPartNote(job->validator);
-    const std::optional<FileStatus> held = m_workDir.partStatus(job->part);
+    const bool noted = entry.fileSize >= continuedAcrossRuns;
+    QByteArray validator = noted ? m_workDir.readPartNote(job->validator) : QByteArray();
+    const std::optional<FileStatus> held =
+        validator.isEmpty() ? std::nullopt : m_workDir.partStatus(job->part);
     const qint64 kept = held && held->kind == FileStatus::Kind::Regular ? held->size : 0;
     std::unique_ptr<QFile> file;
-    if (!validator.isEmpty() && kept > 0 && kept < entry.fileSize) {
+    if (kept > 0 && kept < entry.fileSize) {
         file = m_workDir.openPart(job->part);
     } else {
-        m_workDir.removePart(job->validator);
+        if (!validator.isEmpty())
+            m_workDir.removePart(job->validator);
         validator.clear();
         file = m_workDir.createPart(job->part);
     }
@@ -79,13 +84,17 @@ void DownloadQueue::start(std::size_t index, const FileEntry& entry, const QStri
                 j.reporter.progress(value);
         },
         validator.isEmpty() ? 0 : kept, validator);
-    job->sink->setSaveValidator([this, &j](const QByteArray& value) {
-        if (value.isEmpty())
-            m_workDir.removePart(j.validator);
-        else
-            m_workDir.writePartNote(j.validator, value);
-    });
+    if (noted) {
+        job->sink->setSaveValidator([this, &j](const QByteArray& value) {
+            if (value.isEmpty())
+                m_workDir.removePart(j.validator);
+            else
+                m_workDir.writePartNote(j.validator, value);
+        });
+    }
+    job->noted = noted;
     m_bytesAhead += entry.fileSize;
+    ++m_running;
     m_jobs.emplace(index, std::move(job));
     j.task.emplace(runJob(j, QString::fromStdString(entry.url)));
 }
@@ -106,6 +115,9 @@ QCoro::Task<> DownloadQueue::runJob(Job& job, QString url) {
         job.failure = std::current_exception();
     }
     job.done = true;
+    --m_running;
+    if (m_onFinished && !m_stopping)
+        m_onFinished();
 }
 
 QCoro::Task<DownloadQueue::Result> DownloadQueue::take(std::size_t index, Reporter reporter) {
@@ -122,7 +134,7 @@ QCoro::Task<DownloadQueue::Result> DownloadQueue::take(std::size_t index, Report
     co_await *job.task;
     if (job.failure) {
         // A transfer that broke off is continued next time, when the server said how.
-        const bool keep = job.sink->canResume() && !job.cancel.cancelled();
+        const bool keep = job.noted && job.sink->canResume() && !job.cancel.cancelled();
         const std::exception_ptr failure = job.failure;
         try {
             std::rethrow_exception(failure);
@@ -160,19 +172,21 @@ QCoro::Task<> DownloadQueue::drop(std::size_t index) {
 }
 
 QCoro::Task<> DownloadQueue::stopAll() {
+    m_stopping = true;
     for (auto& [index, job] : m_jobs)
         job->cancel.cancel();
     while (!m_jobs.empty()) {
         Job& job = *m_jobs.begin()->second;
         co_await *job.task;
-        forget(job, job.sink->canResume());
+        forget(job, job.noted && job.sink->canResume());
     }
 }
 
 void DownloadQueue::forget(Job& job, bool keepPart) {
     if (!keepPart) {
         m_workDir.removePart(job.part);
-        m_workDir.removePart(job.validator);
+        if (job.noted)
+            m_workDir.removePart(job.validator);
     }
     if (job.counted)
         m_bytesAhead -= job.listedSize;

@@ -29,7 +29,14 @@ class WorkDirectory;
 class DownloadQueue {
 public:
     // Requests in flight at most, the one on screen included.
-    static constexpr std::size_t maxInFlight = 8;
+    static constexpr std::size_t maxInFlight = 16;
+    // Bodies from this size on keep their validator in a note beside the part file, so that the
+    // next run can continue them; a smaller one starts over (the note would cost a file created
+    // and removed for each of thousands of small files, for little to save). A retry in the same
+    // run continues any body.
+    static constexpr qint64 continuedAcrossRuns = 256 * 1024;
+    // Downloads held at most, finished ones that wait for their turn included.
+    static constexpr std::size_t maxHeld = 64;
     // Bytes of the downloads ahead of their turn (by their listed sizes), at most: a large file
     // waits for its turn instead of taking the line from the small ones after it.
     static constexpr qint64 maxBytesAhead = 64 * 1024 * 1024;
@@ -68,6 +75,8 @@ public:
     QCoro::Task<> drop(std::size_t index);
     // Ends every download; their part files stay for the next run to continue.
     QCoro::Task<> stopAll();
+    // Called whenever a download ends, so that the next can start at once (not after stopAll).
+    void setOnFinished(std::function<void()> onFinished) { m_onFinished = std::move(onFinished); }
 
 private:
     struct Job;
@@ -77,5 +86,8 @@ private:
     WorkDirectory& m_workDir;
     Downloader& m_downloader;
     std::map<std::size_t, std::unique_ptr<Job>> m_jobs;
+    std::size_t m_running = 0;
     qint64 m_bytesAhead = 0;
+    std::function<void()> m_onFinished;
+    bool m_stopping = false;
 };

@@ -36,12 +36,14 @@ DownloadSink::DownloadSink(std::unique_ptr<QFile> part, std::string name, qint64
 }
 
 void DownloadSink::restart() {
-    m_received = 0;
     m_validator.clear();
-    if (m_hashing)
+    if (m_hashing && m_received > 0)
         m_hash = std::make_unique<BackgroundSha256>();
-    if (!m_part->resize(0) || !m_part->seek(0))
+    // Only a part that holds bytes is cut: truncating a file that then closes makes some file
+    // systems write it out at once, for each of many small files.
+    if (m_part->size() > 0 && (!m_part->resize(0) || !m_part->seek(0)))
         failWrite();
+    m_received = 0;
 }
 
 void DownloadSink::begin(std::optional<qint64> contentLength, const QByteArray& validator) {

@@ -26,6 +26,9 @@ constexpr qint64 chunkSize = 64 * 1024;
 using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
+// Head limits a request may wait in the client's queue before it is sent.
+constexpr int maxQueuedLimits = 10;
+
 // The longest wait a server's Retry-After is granted.
 constexpr std::chrono::seconds longestRetryAfter{60};
 
@@ -165,12 +168,30 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, &m_guard, [this] {
+            // A request that waits in the client's queue for a connection (the others being
+            // busy with the downloads ahead of it) has not started yet: its limit starts when it
+            // is sent, or when its connection starts, up to a bound.
+            if (!m_dispatched && ++m_queuedLimits < maxQueuedLimits) {
+                m_timer.start(m_limits.responseHead);
+                return;
+            }
             m_timedOut = true;
             m_reply->abort();
         });
+        const auto dispatched = [this] {
+            // The first sign restarts the head limit, unless the head is already there.
+            if (!m_dispatched && !m_headSeen)
+                m_timer.start(m_limits.responseHead);
+            m_dispatched = true;
+        };
+        QObject::connect(m_reply.get(), &QNetworkReply::socketStartedConnecting, &m_guard,
+                         dispatched);
+        QObject::connect(m_reply.get(), &QNetworkReply::requestSent, &m_guard, dispatched);
         QObject::connect(m_reply.get(), &QNetworkReply::redirected, &m_guard,
                          [this] { m_timer.start(m_limits.responseHead); });
         QObject::connect(m_reply.get(), &QNetworkReply::metaDataChanged, &m_guard, [this] {
+            m_headSeen = true;
+            m_dispatched = true;
             m_timer.start(m_limits.stall);
             guarded([this] { takeHead(); });
         });
@@ -253,6 +274,9 @@ private:
     QObject m_guard;
     QTimer m_timer;
     bool m_timedOut = false;
+    bool m_dispatched = false;
+    bool m_headSeen = false;
+    int m_queuedLimits = 0;
     bool m_retryable = false;
     std::exception_ptr m_failure;
 };

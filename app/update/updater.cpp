@@ -134,7 +134,10 @@ QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDire
     std::size_t generation = 0;
     std::size_t scanned = 0;
     // The entry on screen is asked for first, then the ones after it.
+    bool starting = false;
     const auto startAhead = [&](std::size_t current) {
+        if (std::exchange(starting, true))
+            return;
         scanned = std::max(scanned, current);
         while (scanned < files.size() && scanned <= current + lookAhead) {
             const FileEntry& entry = files[scanned];
@@ -157,11 +160,17 @@ QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDire
             }
             ++scanned;
         }
+        starting = false;
     };
+
+    // A download that ends makes room for the next at once, whatever the file on screen does.
+    std::size_t current = 0;
+    queue.setOnFinished([&] { startAhead(current); });
 
     std::exception_ptr failure;
     try {
         for (std::size_t i = 0; i < files.size(); ++i) {
+            current = i;
             startAhead(i);
             const FileVerdict* known = nullptr;
             const auto found = ahead.find(i);

@@ -133,11 +133,12 @@ TEST_F(DownloadFixture, TransientFailuresAreRetried) {
         {"429 with Retry-After", "failfirst=1&failhow=429", 2,
          "Sunucu f.bin için 429 yanıtı döndürdü.", false},
     };
+    // Placed once: the program a row starts may still be running when the next row begins.
+    placeApplication();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         m_screen = {};
         m_servePrefix += "x";
-        placeApplication();
         QFile::remove(m_workDir + "/f.bin");
         const QByteArray body = randomBytes(100'000);
         FileEntry e = served("", "f.bin", body, r.query);
@@ -214,13 +215,14 @@ TEST_F(DownloadFixture, ThePartFileOfAnEarlierRunIsContinuedWhenTheServerAllows)
         {"no ranges", "etag=v1", false},
         {"changed on the server", "etag=v2&ranges=1", false},
     };
+    placeApplication();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         m_screen = {};
         m_servePrefix += "x";
-        placeApplication();
         QFile::remove(m_workDir + "/f.bin");
-        const QByteArray body = randomBytes(200'000);
+        // Large enough for its validator to be kept for the next run.
+        const QByteArray body = randomBytes(300'000);
         FileEntry first = served("", "f.bin", body, "etag=v1&stall=60000");
         first.sha256 = sha256(body);
         UpdaterOptions o = quick(serveManifest({first}));
@@ -254,7 +256,7 @@ TEST_F(DownloadFixture, ThePartFileOfAnEarlierRunIsContinuedWhenTheServerAllows)
 // fails the hash and goes, and the run after it downloads the whole file.
 TEST_F(DownloadFixture, AContinuedFileWithAWrongStartFailsItsHash) {
     placeApplication();
-    const QByteArray body = randomBytes(100'000);
+    const QByteArray body = randomBytes(300'000);
     FileEntry e = served("", "f.bin", body, "etag=v1&ranges=1");
     e.sha256 = sha256(body);
     const QString parts = m_workDir + "/.updater/parts/";
