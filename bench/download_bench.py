@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Download benchmarks of the update engine against nginx over HTTPS, with curl as the peer.
 
-  (a) one large file to disk: transfer throughput ours/curl, CPU seconds per GiB, peak memory
-  (b) 2,000 files of 8 KiB: total time ours/curl (one curl process, one connection, sequential)
-  (c) the check phase with 100,000 up-to-date entries: time to "Tüm dosyalar doğrulandı.",
+  (a) 300 files of 8 KiB through a relay that adds a set delay each way (40 ms round trip by
+      default): total time ours / `curl --parallel --parallel-max 8`, and curl one by one
+  (b) 2,000 files of 8 KiB on loopback: total time ours/curl (one curl process, one connection,
+      sequential)
+  (c) one large file to disk with its sha256: transfer throughput ours/curl, CPU seconds per GiB,
+      peak memory
+  (d) a 256 MiB download killed at 60 % and run again: the share of the file sent again
+  (e) the check phase with 100,000 up-to-date entries: time to "Tüm dosyalar doğrulandı.",
       with `find` over the same files as the peer
 
 Starts its own nginx on 127.0.0.1 with its own configuration and throwaway CA (installing the
 Debian package when missing) and stops it by PID. Runs ours and the peer alternately.
 
-  bench/download_bench.py [--build build] [--rounds 3] [--big-mib 1024] [--only abc] [--no-sha256]
+  bench/download_bench.py [--build build] [--rounds 3] [--big-mib 1024] [--only abcde]
+                          [--no-sha256] [--rtt-ms 40] [--http2]
 """
 import argparse
 import hashlib
@@ -118,7 +124,7 @@ def place_application(work):
 
 
 class Nginx:
-    def __init__(self, nginx, root, certs, prefix):
+    def __init__(self, nginx, root, certs, prefix, http2=False):
         self.port = free_port()
         os.makedirs(prefix, exist_ok=True)
         conf = os.path.join(prefix, "nginx.conf")
@@ -131,7 +137,8 @@ pid %(p)s/nginx.pid;
 error_log %(p)s/error.log;
 events { worker_connections 256; }
 http {
-    access_log off;
+    log_format sent '$request_uri $status $body_bytes_sent "$http_range"';
+    access_log %(p)s/access.log sent;
     sendfile on;
     keepalive_requests 100000;
     client_body_temp_path %(p)s/body;
@@ -142,13 +149,15 @@ http {
     types { application/json json; }
     default_type application/octet-stream;
     server {
-        listen 127.0.0.1:%(port)d ssl;
+        listen 127.0.0.1:%(port)d ssl%(h2)s;
         ssl_certificate %(c)s/server.pem;
         ssl_certificate_key %(c)s/server.key;
         root %(root)s;
     }
 }
-""" % {"p": prefix, "port": self.port, "c": certs, "root": root})
+""" % {"p": prefix, "port": self.port, "c": certs, "root": root,
+       "h2": " http2" if http2 else ""})
+        self.access_log = os.path.join(prefix, "access.log")
         self.process = subprocess.Popen([nginx, "-p", prefix, "-c", conf])
         for _ in range(100):
             try:
@@ -170,7 +179,7 @@ http {
             self.process.wait()
 
 
-def start_server(tmp):
+def start_server(tmp, http2=False):
     """nginx (installed when missing) on 127.0.0.1 with a throwaway CA, serving tmp/www over
     HTTPS. Returns the server (its `root` is the served folder) and the CA file to trust."""
     nginx = ensure_nginx()
@@ -179,7 +188,7 @@ def start_server(tmp):
                    check=True, stdout=subprocess.DEVNULL)
     root = os.path.join(tmp, "www")
     os.makedirs(root)
-    server = Nginx(nginx, root, certs, os.path.join(tmp, "nginx"))
+    server = Nginx(nginx, root, certs, os.path.join(tmp, "nginx"), http2)
     server.root = root
     print("nginx %d on 127.0.0.1:%d, %d CPUs (shared machine: figures vary with other load)"
           % (server.process.pid, server.port, os.cpu_count()))
@@ -224,7 +233,7 @@ def bench_large(server, tmp, driver, env, rounds, size, with_sha256):
     gib = size / 2**30
     mib = size / 2**20
     o_t, c_t = median([r[0] for r in ours]), median([r[0] for r in peer])
-    print("(a) %.0f MiB to disk%s, %d rounds, medians"
+    print("(c) %.0f MiB to disk%s, %d rounds, medians"
           % (mib, ", manifest with sha256" if with_sha256 else "", rounds))
     print("    ours: %.1f MiB/s (transfer %.2f s, process %.2f s), CPU %.2f s/GiB, peak RSS %.1f MiB"
           % (mib / o_t, o_t, median([r[1] for r in ours]), median([r[2] for r in ours]) / gib,
@@ -232,7 +241,7 @@ def bench_large(server, tmp, driver, env, rounds, size, with_sha256):
     print("    curl: %.1f MiB/s (transfer %.2f s, process %.2f s), CPU %.2f s/GiB, peak RSS %.1f MiB"
           % (mib / c_t, c_t, median([r[1] for r in peer]), median([r[2] for r in peer]) / gib,
              max(r[3] for r in peer) / 1024))
-    print("    throughput ratio ours/curl: %.2f  (target >= 0.9; peak memory target < 64 MiB)"
+    print("    throughput ratio ours/curl: %.2f  (target >= 1.0, <= 1.5 CPU-s/GiB, peak < 64 MiB)"
           % (c_t / o_t))
     os.remove(www)
 
@@ -268,11 +277,118 @@ def bench_small(server, tmp, driver, env, rounds, count):
         wall, _, _, _ = measured(["curl", "-sS", "--fail", "--cacert", env["SSL_CERT_FILE"],
                                   "-K", config])
         peer.append(wall)
-    print("(b) %d files of 8 KiB, %d rounds, medians" % (count, rounds))
+    print("(b) %d files of 8 KiB on loopback, %d rounds, medians" % (count, rounds))
     print("    ours: process %.2f s (file loop alone %.2f s); curl (one process, one connection,"
           " sequential): %.2f s" % (median(ours), median(ours_loop), median(peer)))
-    print("    time ratio ours/curl: %.2f (process), %.2f (file loop)  (target <= 1.5)"
+    print("    time ratio ours/curl: %.2f (process), %.2f (file loop)  (target <= 1.0)"
           % (median(ours) / median(peer), median(ours_loop) / median(peer)))
+
+
+def small_files(server, folder, count):
+    """`count` files of 8 KiB below the served folder; their manifest entries."""
+    os.makedirs(os.path.join(server.root, folder), exist_ok=True)
+    entries = []
+    block = os.urandom(8192)
+    for i in range(count):
+        name = "f%05d.bin" % i
+        with open(os.path.join(server.root, folder, name), "wb") as f:
+            f.write(block)
+        entries.append({"name": name, "fileSize": 8192, "path": folder})
+    return entries
+
+
+def bench_relay(server, tmp, driver, env, rounds, count, rtt_ms):
+    relay_port = free_port()
+    relay = subprocess.Popen([sys.executable, os.path.join(HERE, "delay_relay.py"),
+                              str(relay_port), "127.0.0.1", str(server.port), str(rtt_ms / 2)],
+                             stdout=subprocess.PIPE, text=True)
+    try:
+        relay.stdout.readline()
+        base = "https://127.0.0.1:%d/" % relay_port
+        entries = small_files(server, "relay", count)
+        for e in entries:
+            e["url"] = base + "relay/" + e["name"]
+        write_manifest(os.path.join(server.root, "relay.json"), entries)
+        work = os.path.join(tmp, "work_relay")
+        place_application(work)
+        curl_dir = os.path.join(tmp, "curl_relay")
+        config = os.path.join(tmp, "curl_relay.cfg")
+        with open(config, "w") as f:
+            for e in entries:
+                f.write('url = "%s"\noutput = "%s/%s"\n' % (e["url"], curl_dir, e["name"]))
+        curl = ["curl", "-sS", "--fail", "--cacert", env["SSL_CERT_FILE"], "-K", config]
+        ours, loop, parallel, serial = [], [], [], []
+        for _ in range(rounds):
+            shutil.rmtree(os.path.join(work, "relay"), ignore_errors=True)
+            shutil.rmtree(os.path.join(work, ".updater"), ignore_errors=True)
+            wall, _, _, text = measured([driver, base + "relay.json", work], env=env)
+            e = events(text)
+            ours.append(wall)
+            loop.append(float(e["files_verified"]) - float(e["manifest_loaded"]))
+            for runs, extra in ((parallel, ["--parallel", "--parallel-max", "8"]), (serial, [])):
+                shutil.rmtree(curl_dir, ignore_errors=True)
+                os.makedirs(curl_dir)
+                wall, _, _, _ = measured(curl[:-2] + extra + curl[-2:])
+                runs.append(wall)
+        print("(a) %d files of 8 KiB through the relay, %d ms round trip, %d rounds, medians"
+              % (count, rtt_ms, rounds))
+        print("    ours: process %.2f s (file loop alone %.2f s; the process also fetches the "
+              "manifest through the relay)" % (median(ours), median(loop)))
+        print("    curl --parallel --parallel-max 8: %.2f s; curl one by one: %.2f s"
+              % (median(parallel), median(serial)))
+        print("    time ratio ours/curl-parallel: %.2f (process), %.2f (file loop)  (target <= 1.2)"
+              "; ours/curl one by one: %.2f"
+              % (median(ours) / median(parallel), median(loop) / median(parallel),
+                 median(ours) / median(serial)))
+    finally:
+        relay.terminate()
+        relay.wait(10)
+
+
+def bench_resume(server, tmp, driver, env, size, cut=0.6):
+    www = os.path.join(server.root, "resume.bin")
+    with open(www, "wb") as f:
+        block = os.urandom(1 << 20)
+        for _ in range(size >> 20):
+            f.write(block)
+    digest = hashlib.sha256()
+    with open(www, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            digest.update(block)
+    write_manifest(os.path.join(server.root, "resume.json"),
+                   [{"name": "resume.bin", "fileSize": size, "path": "",
+                     "url": server.url("resume.bin"), "sha256": digest.hexdigest()}])
+    work = os.path.join(tmp, "work_resume")
+    place_application(work)
+    parts = os.path.join(work, ".updater", "parts")
+    process = subprocess.Popen([driver, server.url("resume.json"), work], env=env,
+                               stdout=subprocess.DEVNULL)
+    held = 0
+    deadline = time.monotonic() + 300
+    while held < cut * size and process.poll() is None and time.monotonic() < deadline:
+        if os.path.isdir(parts):
+            held = max([os.path.getsize(os.path.join(parts, n)) for n in os.listdir(parts)
+                        if n.endswith(".part")] or [0])
+        time.sleep(0.001)
+    process.kill()
+    process.wait()
+    with open(server.access_log) as f:
+        before = len(f.readlines())
+    wall, _, _, text = measured([driver, server.url("resume.json"), work], env=env)
+    events(text)
+    with open(server.access_log) as f:
+        again = [line.split() for line in f.readlines()[before:] if "resume.bin" in line]
+    sent = sum(int(fields[2]) for fields in again)
+    with open(os.path.join(work, "resume.bin"), "rb") as f:
+        whole = hashlib.sha256()
+        for block in iter(lambda: f.read(1 << 20), b""):
+            whole.update(block)
+    print("(d) %d MiB, killed with %.1f %% in its part file, run again (%.2f s)"
+          % (size >> 20, 100.0 * held / size, wall))
+    print("    sent again: %d bytes = %.1f %% of the file (target <= 45 %%); requests %s; "
+          "file %s" % (sent, 100.0 * sent / size, [" ".join(a[1:]) for a in again],
+                       "whole" if whole.hexdigest() == digest.hexdigest() else "WRONG"))
+    os.remove(www)
 
 
 def bench_check(server, tmp, driver, env, rounds, count):
@@ -315,7 +431,7 @@ def bench_check(server, tmp, driver, env, rounds, count):
         wall, _, _, _ = measured(["find", work, "-type", "f", "-printf", "%s\n"],
                                  stdout_file=os.path.join(tmp, "find.out"))
         find_peer.append(wall)
-    print("(c) check phase, %d up-to-date entries with sha256, %d rounds, medians "
+    print("(e) check phase, %d up-to-date entries with sha256, %d rounds, medians "
           "(manifest parsed -> all verified)" % (count, rounds))
     print("    cold (no index, every file hashed): %.3f s; find | xargs sha256sum %.3f s; "
           "ratio %.2f" % (median(cold), median(hash_peer), median(cold) / median(hash_peer)))
@@ -331,7 +447,11 @@ def main():
     parser.add_argument("--big-mib", type=int, default=1024)
     parser.add_argument("--small", type=int, default=2000)
     parser.add_argument("--entries", type=int, default=100000)
-    parser.add_argument("--only", default="abc")
+    parser.add_argument("--only", default="abcde")
+    parser.add_argument("--relay-files", type=int, default=300)
+    parser.add_argument("--rtt-ms", type=int, default=40)
+    parser.add_argument("--resume-mib", type=int, default=256)
+    parser.add_argument("--http2", action="store_true", help="nginx offers HTTP/2 too")
     parser.add_argument("--no-sha256", action="store_true",
                         help="(a) without a digest in the manifest: size check only")
     args = parser.parse_args()
@@ -342,15 +462,19 @@ def main():
     tmp = tempfile.mkdtemp(prefix="download-bench-")
     server = None
     try:
-        server, cacert = start_server(tmp)
+        server, cacert = start_server(tmp, args.http2)
         env = dict(os.environ, SSL_CERT_FILE=cacert)
         env.pop("SSL_CERT_DIR", None)
         if "a" in args.only:
-            bench_large(server, tmp, driver, env, args.rounds, args.big_mib * 2**20,
-                        not args.no_sha256)
+            bench_relay(server, tmp, driver, env, args.rounds, args.relay_files, args.rtt_ms)
         if "b" in args.only:
             bench_small(server, tmp, driver, env, args.rounds, args.small)
         if "c" in args.only:
+            bench_large(server, tmp, driver, env, args.rounds, args.big_mib * 2**20,
+                        not args.no_sha256)
+        if "d" in args.only:
+            bench_resume(server, tmp, driver, env, args.resume_mib << 20)
+        if "e" in args.only:
             bench_check(server, tmp, driver, env, args.rounds, args.entries)
     finally:
         if server:

@@ -5,12 +5,17 @@
 #include "download_sink.h"
 #include "network_failure.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
@@ -20,6 +25,88 @@ namespace {
 constexpr qint64 chunkSize = 64 * 1024;
 
 using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// Head limits a request may wait in the client's queue before it is sent.
+constexpr int maxQueuedLimits = 10;
+
+// The longest wait a server's Retry-After is granted.
+constexpr std::chrono::seconds longestRetryAfter{60};
+
+// A 5xx or 429 answer: the server is there but cannot serve now.
+class BusyServer : public AppException {
+public:
+    BusyServer(const std::string& name, int status, std::chrono::milliseconds retryAfter)
+        : AppException("Sunucu " + name + " için " + std::to_string(status) + " yanıtı döndürdü.")
+        , retryAfter(retryAfter) {}
+    std::chrono::milliseconds retryAfter;
+};
+
+// A 206 answer for another range than the one asked for: the next try takes the whole body.
+class RangeRefused : public PlatformException {
+public:
+    explicit RangeRefused(const std::string& name)
+        : PlatformException("Sunucu beklenmeyen bir aralık gönderdi: " + name) {}
+};
+
+// Failures of the connection rather than answers of the server: worth another try.
+bool transientError(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProtocolFailure:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Retry-After in seconds or as an HTTP date; zero when absent or unreadable.
+std::chrono::milliseconds retryAfter(const QNetworkReply& reply) {
+    const QByteArray value = reply.rawHeader("Retry-After").trimmed();
+    if (value.isEmpty())
+        return {};
+    bool number = false;
+    qint64 seconds = value.toLongLong(&number);
+    if (!number) {
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
+        seconds = when.isValid() ? QDateTime::currentDateTimeUtc().secsTo(when) : 0;
+    }
+    seconds = std::clamp<qint64>(seconds, 0, longestRetryAfter.count());
+    return std::chrono::seconds(seconds);
+}
+
+// What makes a range request safe: a strong ETag, else Last-Modified (a weak ETag may not be
+// sent in If-Range).
+QByteArray validatorOf(const QNetworkReply& reply) {
+    const QByteArray etag = reply.rawHeader("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return etag;
+    return reply.rawHeader("Last-Modified").trimmed();
+}
+
+// "bytes FIRST-LAST/TOTAL" of a 206 answer.
+struct ContentRange {
+    qint64 first = -1;
+    qint64 last = -1;
+    qint64 total = -1;
+};
+
+ContentRange contentRange(const QNetworkReply& reply) {
+    static const QRegularExpression pattern(QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/(\\d+)$"));
+    const QRegularExpressionMatch match =
+        pattern.match(QString::fromLatin1(reply.rawHeader("Content-Range").trimmed()));
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toLongLong(), match.captured(2).toLongLong(),
+            match.captured(3).toLongLong()};
+}
 
 // Qt reports HTTP error statuses as errors too. Those are answers, not failures: the caller looks
 // at the status code itself. Anything else (no connection, TLS, a body broken off) is a failure.
@@ -58,7 +145,8 @@ public:
     using OnHead = std::function<void(QNetworkReply&, std::optional<qint64> plainLength)>;
 
     WatchedRequest(QNetworkAccessManager& client, const QString& url, const QString& name,
-                   const DownloadLimits& limits, OnHead onHead, ContentDecoder::Output output)
+                   const DownloadLimits& limits, OnHead onHead, ContentDecoder::Output output,
+                   const Headers& headers = {})
         : m_name(name)
         , m_limits(limits)
         , m_onHead(std::move(onHead))
@@ -72,6 +160,8 @@ public:
         request.setRawHeader("Cache-Control", "no-cache");
         // Asked for here, so that the body is decoded here, where a damaged one is noticed.
         request.setRawHeader("Accept-Encoding", ContentDecoder::acceptedEncodings());
+        for (const auto& [header, value] : headers)
+            request.setRawHeader(header, value);
         m_reply.reset(client.get(request));
         m_reply->setReadBufferSize(chunkSize);
 
@@ -79,12 +169,30 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, &m_guard, [this] {
+            // A request that waits in the client's queue for a connection (the others being
+            // busy with the downloads ahead of it) has not started yet: its limit starts when it
+            // is sent, or when its connection starts, up to a bound.
+            if (!m_dispatched && ++m_queuedLimits < maxQueuedLimits) {
+                m_timer.start(m_limits.responseHead);
+                return;
+            }
             m_timedOut = true;
             m_reply->abort();
         });
+        const auto dispatched = [this] {
+            // The first sign restarts the head limit, unless the head is already there.
+            if (!m_dispatched && !m_headSeen)
+                m_timer.start(m_limits.responseHead);
+            m_dispatched = true;
+        };
+        QObject::connect(m_reply.get(), &QNetworkReply::socketStartedConnecting, &m_guard,
+                         dispatched);
+        QObject::connect(m_reply.get(), &QNetworkReply::requestSent, &m_guard, dispatched);
         QObject::connect(m_reply.get(), &QNetworkReply::redirected, &m_guard,
                          [this] { m_timer.start(m_limits.responseHead); });
         QObject::connect(m_reply.get(), &QNetworkReply::metaDataChanged, &m_guard, [this] {
+            m_headSeen = true;
+            m_dispatched = true;
             m_timer.start(m_limits.stall);
             guarded([this] { takeHead(); });
         });
@@ -96,17 +204,30 @@ public:
     }
 
     QNetworkReply& reply() { return *m_reply; }
+    // The failure finish() threw was of the connection or a time limit, not an answer.
+    bool retryable() const { return m_retryable; }
+    // Ends the request; finish() throws `failure`.
+    void abort(std::exception_ptr failure) {
+        if (!m_failure)
+            m_failure = std::move(failure);
+        m_reply->abort();
+    }
 
     QCoro::Task<> finish() {
-        co_await qCoro(m_reply.get()).waitForFinished();
+        if (!m_reply->isFinished())
+            co_await qCoro(m_reply.get()).waitForFinished();
         m_timer.stop();
-        if (m_timedOut)
+        if (m_timedOut) {
+            m_retryable = true;
             throw NetworkTimeLimit("Bağlantı zaman aşımına uğradı: " + m_name.toStdString());
+        }
         guarded([this] { drain(); });
         if (m_failure)
             std::rethrow_exception(m_failure);
-        if (transferFailed(*m_reply))
+        if (transferFailed(*m_reply)) {
+            m_retryable = transientError(m_reply->error());
             throwTransferFailure(*m_reply);
+        }
         takeHead();
         if (m_decoder)
             m_decoder->finish();
@@ -154,6 +275,10 @@ private:
     QObject m_guard;
     QTimer m_timer;
     bool m_timedOut = false;
+    bool m_dispatched = false;
+    bool m_headSeen = false;
+    int m_queuedLimits = 0;
+    bool m_retryable = false;
     std::exception_ptr m_failure;
 };
 
@@ -186,10 +311,106 @@ QCoro::Task<WholeResponse> Downloader::fetch(const QString& url, const QString& 
     co_return response;
 }
 
-QCoro::Task<> Downloader::download(const QString& url, const QString& name, DownloadSink& sink) {
-    WatchedRequest request(
-        *m_client, url, name, m_limits,
-        [&](QNetworkReply&, std::optional<qint64> plainLength) { sink.begin(plainLength); },
-        [&](const char* data, qint64 size) { sink.write(data, size); });
-    co_await request.finish();
+QCoro::Task<> Downloader::download(const QString& url, const QString& name, DownloadSink& sink,
+                                   Notes notes, DownloadCancel* cancel) {
+    const std::string shownName = name.toStdString();
+    const auto cancelled = [&] {
+        return AppException("İndirme durduruldu: " + shownName);
+    };
+    for (std::size_t attempt = 0;; ++attempt) {
+        if (cancel && cancel->cancelled())
+            throw cancelled();
+        Headers headers;
+        const bool resuming = sink.canResume();
+        if (resuming) {
+            // An encoded body cannot be continued in the middle; the rest is asked for as is.
+            headers = {{"Range", "bytes=" + QByteArray::number(sink.received()) + "-"},
+                       {"If-Range", sink.validator()},
+                       {"Accept-Encoding", "identity"}};
+        }
+        const qint64 heldBefore = sink.received();
+        std::chrono::milliseconds serverPause{};
+        WatchedRequest request(
+            *m_client, url, name, m_limits,
+            [&](QNetworkReply& reply, std::optional<qint64> plainLength) {
+                const int status =
+                    reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (status >= 500 || status == 429) {
+                    serverPause = retryAfter(reply);
+                    throw BusyServer(shownName, status, serverPause);
+                }
+                if (resuming && status == 206) {
+                    const ContentRange range = contentRange(reply);
+                    if (range.first == heldBefore && range.total == range.last + 1 &&
+                        plainLength.value_or(range.last + 1 - range.first) ==
+                            range.last + 1 - range.first) {
+                        sink.beginAt(range.first, range.last + 1 - range.first);
+                        if (notes) {
+                            notes(QStringLiteral("Kaldığı yerden devam ediliyor: ") + name +
+                                  QStringLiteral(" (%1 bayt alınmıştı)").arg(heldBefore));
+                        }
+                        return;
+                    }
+                    // A range other than the one asked for: the next try takes the whole body.
+                    sink.begin(std::nullopt);
+                    throw RangeRefused(shownName);
+                }
+                const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed();
+                const bool plain = encoding.isEmpty() || encoding.toLower() == "identity";
+                sink.begin(plainLength, status == 200 && plain ? validatorOf(reply) : QByteArray());
+            },
+            [&](const char* data, qint64 size) { sink.write(data, size); }, headers);
+        if (cancel) {
+            cancel->m_abort = [&] {
+                request.abort(std::make_exception_ptr(cancelled()));
+            };
+        }
+        std::exception_ptr failure;
+        bool retryable = false;
+        try {
+            co_await request.finish();
+        } catch (const BusyServer&) {
+            failure = std::current_exception();
+            retryable = true;
+        } catch (const RangeRefused&) {
+            failure = std::current_exception();
+            retryable = true;
+        } catch (...) {
+            failure = std::current_exception();
+            retryable = request.retryable();
+        }
+        if (cancel)
+            cancel->m_abort = nullptr;
+        if (!failure)
+            co_return;
+        if (!retryable || attempt >= m_limits.retryPauses.size() || (cancel && cancel->cancelled()))
+            std::rethrow_exception(failure);
+
+        QString reason;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            reason = QString::fromStdString(error.what());
+        }
+        if (notes) {
+            notes(QStringLiteral("Yeniden deneniyor (%1/%2): ")
+                      .arg(attempt + 1)
+                      .arg(m_limits.retryPauses.size()) +
+                  name + QStringLiteral(" — ") + reason);
+        }
+        const auto base = m_limits.retryPauses[attempt];
+        const double jitter = 0.75 + 0.5 * QRandomGenerator::global()->generateDouble();
+        auto pause = std::chrono::milliseconds(qint64(double(base.count()) * jitter));
+        pause = std::max(pause, serverPause);
+        // Waited in slices, so that a cancel does not wait for the whole pause.
+        const auto until = std::chrono::steady_clock::now() + pause;
+        while (std::chrono::steady_clock::now() < until) {
+            if (cancel && cancel->cancelled())
+                throw cancelled();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            co_await QCoro::sleepFor(
+                std::clamp(left, std::chrono::milliseconds(1), std::chrono::milliseconds(100)));
+        }
+    }
 }

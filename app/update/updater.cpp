@@ -2,6 +2,7 @@
 
 #include "app_exception.h"
 #include "completed_run.h"
+#include "download_queue.h"
 #include "download_sink.h"
 #include "engine_names.h"
 #include "entry_checks.h"
@@ -28,7 +29,9 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -48,15 +51,8 @@ QString relativePath(const FileEntry& entry) {
     return entry.path.empty() ? qs(entry.name) : qs(entry.path) + QLatin1Char('/') + qs(entry.name);
 }
 
-// Part files are named after the target's place: short whatever the name, never the name of a
-// listed file, and the same in the next run.
-QString partName(const QString& relative) {
-    return QString::fromLatin1(
-               QCryptographicHash::hash(relative.toUtf8(), QCryptographicHash::Sha256)
-                   .toHex()
-                   .left(32)) +
-           QStringLiteral(".part");
-}
+// How far past the file on screen the run looks for downloads to start ahead of their turn.
+constexpr std::size_t lookAhead = 256;
 
 } // namespace
 
@@ -193,11 +189,67 @@ QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDire
     InstalledFiles installed(workDir);
     // One client for every download; it goes, with its connections, when the loop ends.
     Downloader downloader(newHttpClient(), m_options.limits);
+    DownloadQueue queue(workDir, downloader);
     ListedFiles listed(files, platformNameRules());
+
+    // Entries checked ahead of their turn, to start their downloads early. A check stands until
+    // the run changes a file (a download put in place, an archive expanded): then the entry is
+    // checked again at its turn.
+    struct Ahead {
+        FileVerdict verdict;
+        std::size_t generation = 0;
+    };
+    std::unordered_map<std::size_t, Ahead> ahead;
+    std::size_t generation = 0;
+    std::size_t scanned = 0;
+    // The entry on screen is asked for first, then the ones after it.
+    bool starting = false;
+    const auto startAhead = [&](std::size_t current) {
+        if (std::exchange(starting, true))
+            return;
+        scanned = std::max(scanned, current);
+        while (scanned < files.size() && scanned <= current + lookAhead) {
+            const FileEntry& entry = files[scanned];
+            if (!queue.roomAhead(entry.fileSize))
+                break;
+            try {
+                checkEntryPath(entry, platformNameRules());
+                checkEntryUrl(entry);
+                const QString relative = relativePath(entry);
+                const FileVerdict verdict = installed.check(
+                    entry, relative, qs(entry.name).endsWith(QLatin1String(".zip")));
+                ahead[scanned] = {verdict, generation};
+                if (verdict.needsDownload && !verdict.blocker && entry.fileSize >= 0) {
+                    const std::optional<qint64> free = workDir.freeSpace();
+                    if (!free || *free >= entry.fileSize)
+                        queue.start(scanned, entry, relative);
+                }
+            } catch (const std::exception&) {
+                // Found again, and reported, at the entry's turn.
+            }
+            ++scanned;
+        }
+        starting = false;
+    };
+
+    // A download that ends makes room for the next at once, whatever the file on screen does.
+    std::size_t current = 0;
+    queue.setOnFinished([&] { startAhead(current); });
+
+    std::exception_ptr failure;
     try {
         for (std::size_t i = 0; i < files.size(); ++i) {
+            current = i;
+            startAhead(i);
+            const FileVerdict* known = nullptr;
+            const auto found = ahead.find(i);
+            if (found != ahead.end() && found->second.generation == generation)
+                known = &found->second.verdict;
             const EntryOutcome outcome =
-                co_await updateEntry(files[i], i, files.size(), workDir, installed, downloader);
+                co_await updateEntry(files[i], i, files.size(), workDir, installed, queue, known);
+            ahead.erase(i);
+            if (outcome.downloaded || !outcome.expanded.isEmpty())
+                ++generation;
             listed.checkOverwritten(i, outcome.expanded, installed);
             setFileProgress(0);
             const QString name = qs(files[i].name);
@@ -207,17 +259,21 @@ QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDire
                       fileStepProgress(i + 1, files.size()));
         }
     } catch (...) {
-        // What was learnt of the files so far saves hashing them again next time.
-        installed.save();
-        throw;
+        failure = std::current_exception();
     }
+    // Downloads started ahead of a failure end here; their part files stay for the next run.
+    co_await queue.stopAll();
+    // What was learnt of the files so far saves hashing them again next time.
     installed.save();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<Updater::EntryOutcome> Updater::updateEntry(const FileEntry& entry, std::size_t index,
                                                         std::size_t count, WorkDirectory& workDir,
                                                         InstalledFiles& installed,
-                                                        Downloader& downloader) {
+                                                        DownloadQueue& queue,
+                                                        const FileVerdict* known) {
     checkEntryPath(entry, platformNameRules());
     checkEntryUrl(entry);
     const QString name = qs(entry.name);
@@ -225,18 +281,21 @@ QCoro::Task<Updater::EntryOutcome> Updater::updateEntry(const FileEntry& entry, 
     workDir.ensureFolder(qs(entry.path));
 
     const bool archive = name.endsWith(QLatin1String(".zip"));
-    const FileVerdict verdict = installed.check(entry, relative, archive);
+    const FileVerdict verdict = known ? *known : installed.check(entry, relative, archive);
     EntryOutcome outcome;
     outcome.downloaded = verdict.needsDownload;
+    if (!verdict.needsDownload)
+        co_await queue.drop(index);
     if (verdict.needsDownload) {
         setStatus(QStringLiteral("İndiriliyor: ") + name, fileStepProgress(index, count));
         if (verdict.blocker) {
+            co_await queue.drop(index);
             const AppException blocked(*verdict.blocker);
             writeLog(QStringLiteral("Download hatası: ") + qs(failureText(blocked)));
             setStatus(QStringLiteral("İndirme başarısız: ") + name, 0);
             throw blocked;
         }
-        co_await downloadEntry(entry, relative, workDir, installed, downloader);
+        co_await downloadEntry(entry, index, relative, workDir, installed, queue);
     }
     if (archive && (verdict.needsDownload || verdict.needsExpansion)) {
         setStatus(QStringLiteral("Açılıyor: ") + name, fileStepProgress(index, count));
@@ -249,42 +308,55 @@ QCoro::Task<Updater::EntryOutcome> Updater::updateEntry(const FileEntry& entry, 
     co_return outcome;
 }
 
-QCoro::Task<> Updater::downloadEntry(const FileEntry& entry, const QString& relative,
-                                     WorkDirectory& workDir, InstalledFiles& installed,
-                                     Downloader& downloader) {
-    const QString part = partName(relative);
-    QByteArray digest;
+QCoro::Task<> Updater::downloadEntry(const FileEntry& entry, std::size_t index,
+                                     const QString& relative, WorkDirectory& workDir,
+                                     InstalledFiles& installed, DownloadQueue& queue) {
+    DownloadQueue::Result result;
+    std::exception_ptr failure;
     try {
-        const std::optional<qint64> free = workDir.freeSpace();
-        if (free && *free < entry.fileSize) {
-            throw AppException("Diskte yeterli boş alan yok: " + entry.name + " için " +
-                               std::to_string(entry.fileSize) + " bayt gerekli, " +
-                               std::to_string(*free) + " bayt boş.");
+        if (!queue.has(index)) {
+            const std::optional<qint64> free = workDir.freeSpace();
+            if (free && *free < entry.fileSize) {
+                throw AppException("Diskte yeterli boş alan yok: " + entry.name + " için " +
+                                   std::to_string(entry.fileSize) + " bayt gerekli, " +
+                                   std::to_string(*free) + " bayt boş.");
+            }
+            queue.start(index, entry, relative);
         }
-        DownloadSink sink(workDir.createPart(part), entry.name, entry.fileSize,
-                          entry.sha256.has_value(),
-                          [this](double value) { setFileProgress(value); });
-        co_await downloader.download(qs(entry.url), qs(entry.name), sink);
-        const qint64 received = sink.finish();
-        if (received != entry.fileSize)
-            throw SizeMismatch(entry.name, entry.fileSize, received);
-        digest = sink.hexDigest();
-    } catch (const SizeMismatch&) {
-        workDir.removePart(part);
-        throw;
-    } catch (const std::exception& failure) {
-        workDir.removePart(part);
-        writeLog(QStringLiteral("Download hatası: ") + qs(failureText(failure)));
-        setStatus(QStringLiteral("İndirme başarısız: ") + qs(entry.name), 0);
-        throw;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (entry.sha256 && QByteArray::fromStdString(*entry.sha256).toLower() != digest) {
-        workDir.removePart(part);
+    if (!failure) {
+        try {
+            result = co_await queue.take(index, {[this](double value) { setFileProgress(value); },
+                                                 [this](const QString& text) {
+                                                     writeLog(text);
+                                                 }});
+            if (result.received != entry.fileSize)
+                throw SizeMismatch(entry.name, entry.fileSize, result.received);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const SizeMismatch&) {
+            queue.discard(index);
+            throw;
+        } catch (const std::exception& error) {
+            writeLog(QStringLiteral("Download hatası: ") + qs(failureText(error)));
+            setStatus(QStringLiteral("İndirme başarısız: ") + qs(entry.name), 0);
+            throw;
+        }
+    }
+    if (entry.sha256 && QByteArray::fromStdString(*entry.sha256).toLower() != result.digest) {
+        queue.discard(index);
         throw AppException(entry.name + " SHA-256 uyuşmazlığı. Beklenen: " + *entry.sha256 +
-                           ", Alınan: " + digest.toStdString());
+                           ", Alınan: " + result.digest.toStdString());
     }
-    workDir.commitPart(part, relative);
-    installed.recordInstalled(relative, digest);
+    queue.commit(index, relative);
+    installed.recordInstalled(relative, result.digest);
 }
 
 QCoro::Task<Updater::FetchedManifest> Updater::fetchManifest(const WorkDirectory& workDir) {

@@ -17,8 +17,10 @@
 #include <optional>
 #include <vector>
 
+class DownloadQueue;
 class HttpClientFactory;
 class InstalledFiles;
+struct FileVerdict;
 class UpdateScreen;
 class WorkDirectory;
 
@@ -101,14 +103,16 @@ private:
         // Files an expansion wrote, relative to the work directory.
         QStringList expanded;
     };
-    // Checks one entry and downloads and expands it when needed.
+    // Checks one entry (unless `known` holds a check that still stands) and downloads and
+    // expands it when needed; a download started ahead of its turn is taken over.
     QCoro::Task<EntryOutcome> updateEntry(const FileEntry& entry, std::size_t index,
                                           std::size_t count, WorkDirectory& workDir,
-                                          InstalledFiles& installed, Downloader& downloader);
+                                          InstalledFiles& installed, DownloadQueue& queue,
+                                          const FileVerdict* known);
     QCoro::Task<> updateFiles(const std::vector<FileEntry>& files, WorkDirectory& workDir);
-    QCoro::Task<> downloadEntry(const FileEntry& entry, const QString& relative,
+    QCoro::Task<> downloadEntry(const FileEntry& entry, std::size_t index, const QString& relative,
                                 WorkDirectory& workDir, InstalledFiles& installed,
-                                Downloader& downloader);
+                                DownloadQueue& queue);
     HttpClient newHttpClient() const;
     void setFileProgress(double value);
 

@@ -69,11 +69,20 @@ public:
 
     // A new, empty part file in the engine's folder, created exclusively. Throws.
     std::unique_ptr<QFile> createPart(const QString& partName);
+    // The part file as an earlier attempt left it, opened for reading and writing at its start
+    // (a download continues where it stopped); created empty when absent. Throws.
+    std::unique_ptr<QFile> openPart(const QString& partName);
     // Puts the part file in the place of `relativeTarget`. Throws.
     void commitPart(const QString& partName, const QString& relativeTarget);
+    // Also removes a note (below) of that name.
     void removePart(const QString& partName);
     // Status of a part file.
     std::optional<FileStatus> partStatus(const QString& partName) const;
+    // A small file beside the part files (what a part file's download needs to continue); an
+    // absent or unreadable one reads as empty. Writing is best effort: without the note the
+    // download starts over.
+    QByteArray readPartNote(const QString& name) const;
+    void writePartNote(const QString& name, const QByteArray& bytes);
 
     // Reads and replaces (atomically) a small file of the engine's own. An absent file reads as
     // empty.

@@ -281,6 +281,17 @@ std::unique_ptr<QFile> WorkDirectory::createPart(const QString& partName) {
     return toQFile(std::move(fd), QIODevice::WriteOnly | QIODevice::Unbuffered, shown);
 }
 
+std::unique_ptr<QFile> WorkDirectory::openPart(const QString& partName) {
+    const QString shown = absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/") +
+                                   QLatin1String(partsFolderName) + QLatin1Char('/') + partName);
+    if (!m_handles->parts.valid())
+        throw PlatformException(systemError(EROFS, shown));
+    Fd fd = openRegularAt(m_handles->parts.get(), encoded(partName), O_RDWR | O_CREAT);
+    if (!fd.valid())
+        throw PlatformException(systemError(errno, shown));
+    return toQFile(std::move(fd), QIODevice::ReadWrite | QIODevice::Unbuffered, shown);
+}
+
 void WorkDirectory::commitPart(const QString& partName, const QString& relativeTarget) {
     QByteArray leaf;
     const int parent = m_handles->parentOf(*this, relativeTarget, leaf, true);
@@ -300,6 +311,30 @@ std::optional<FileStatus> WorkDirectory::partStatus(const QString& partName) con
                   AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return toStatus(info);
+}
+
+QByteArray WorkDirectory::readPartNote(const QString& name) const {
+    if (!m_handles->parts.valid())
+        return {};
+    Fd fd = openRegularAt(m_handles->parts.get(), encoded(name), O_RDONLY);
+    if (!fd.valid())
+        return {};
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    fd.release();
+    return file.read(4096);
+}
+
+void WorkDirectory::writePartNote(const QString& name, const QByteArray& bytes) {
+    if (!m_handles->parts.valid())
+        return;
+    const QByteArray leaf = encoded(name);
+    ::unlinkat(m_handles->parts.get(), leaf.constData(), 0);
+    Fd fd(::openat(m_handles->parts.get(), leaf.constData(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.valid() && ::write(fd.get(), bytes.constData(), size_t(bytes.size())) != bytes.size())
+        ::unlinkat(m_handles->parts.get(), leaf.constData(), 0);
 }
 
 QByteArray WorkDirectory::readEngineFile(const QString& name) const {

@@ -231,6 +231,20 @@ std::unique_ptr<QFile> WorkDirectory::createPart(const QString& partName) {
                    QIODevice::WriteOnly | QIODevice::Unbuffered, shown);
 }
 
+std::unique_ptr<QFile> WorkDirectory::openPart(const QString& partName) {
+    const QString shown =
+        absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/parts/") + partName);
+    Handle handle =
+        openHandle(longPath(shown), GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_SHARE_READ);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle.valid())
+        throw PlatformException(systemError(GetLastError(), shown));
+    if (!isDiskFile(handle.value, info))
+        throw AppException("Normal bir dosya değil: " + shown.toStdString());
+    return toQFile(std::move(handle), _O_RDWR | _O_BINARY,
+                   QIODevice::ReadWrite | QIODevice::Unbuffered, shown);
+}
+
 void WorkDirectory::commitPart(const QString& partName, const QString& relativeTarget) {
     const qsizetype slash = relativeTarget.lastIndexOf(QLatin1Char('/'));
     if (slash > 0)
@@ -251,6 +265,29 @@ void WorkDirectory::removePart(const QString& partName) {
 std::optional<FileStatus> WorkDirectory::partStatus(const QString& partName) const {
     return statusOf(longPath(
         absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/parts/") + partName)));
+}
+
+QByteArray WorkDirectory::readPartNote(const QString& name) const {
+    try {
+        return openRegular(QString::fromUtf8(engineFolderName) + QStringLiteral("/parts/") + name)
+            ->read(4096);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void WorkDirectory::writePartNote(const QString& name, const QByteArray& bytes) {
+    const QString shown =
+        absolute(QString::fromUtf8(engineFolderName) + QStringLiteral("/parts/") + name);
+    Handle handle = openHandle(longPath(shown), GENERIC_WRITE, CREATE_ALWAYS, 0);
+    DWORD written = 0;
+    if (handle.valid() &&
+        (!WriteFile(handle.value, bytes.constData(), DWORD(bytes.size()), &written, nullptr) ||
+         written != DWORD(bytes.size()))) {
+        CloseHandle(handle.value);
+        handle.value = INVALID_HANDLE_VALUE;
+        DeleteFileW(longPath(shown).c_str());
+    }
 }
 
 QByteArray WorkDirectory::readEngineFile(const QString& name) const {

@@ -159,20 +159,33 @@ LIMIT = 30.0
 TIMED_OUT = "Bağlantı zaman aşımına uğradı: "
 
 
-def check_limit(r, start, end):
-    """The limit ran its full 30 s (a coarse timer fires early) and not much longer."""
-    seconds = r.seconds_between(start, end)
+def check_limit(r, start, end, before=0.0):
+    """The limit ran its full 30 s (a coarse timer fires early) and not much longer; `before`:
+    seconds that pass between `start` and the start of the limit."""
+    seconds = r.seconds_between(start, end) - before
     print("%.3f s from %r to %r" % (seconds, start, end))
     check(LIMIT <= seconds <= LIMIT + 10, "%r came %.3f s after %r" % (end, seconds, start))
 
 
+# A download is tried four times in all, with pauses of about 1, 2 and 4 s (a quarter either way).
+RETRIES = 3
+PAUSES = 7.0 * 1.25
+
+
 def download_timed_out(query):
-    """A download whose head (headdelay) or body (stall) stops coming."""
+    """A download whose head (headdelay) or body (stall) stops coming: each try runs the full
+    limit, then the run fails after the last."""
     def row(r):
         r.find("core.dat")["url"] += "?" + query
         failure = exc(TIMED_OUT + "core.dat")
-        run_dialog(r, failure, download_failed("core.dat", failure), wait_limit=LIMIT + 15)
-        check_limit(r, "İndiriliyor: core.dat", "Download hatası: " + failure)
+        run_dialog(r, failure, download_failed("core.dat", failure),
+                   wait_limit=(RETRIES + 1) * LIMIT + PAUSES + 15)
+        # The first try may start before the file's turn (downloads run ahead); the second
+        # starts after the first retry's line and its pause of at least 0.75 s.
+        retry = "Yeniden deneniyor (%d/3): core.dat — " + TIMED_OUT + "core.dat"
+        check_limit(r, retry % 1, retry % 2, before=0.75)
+        asked = [path for path in r.requests() if query in path]
+        check(len(asked) == RETRIES + 1, "core.dat was asked for %d times" % len(asked))
     return row
 
 

@@ -162,6 +162,35 @@ def killed_while_stalled(r):
     r.check_files()
 
 
+def killed_run_resumes(r):
+    """A run killed in the middle of a download leaves its part file; the next run asks for the
+    rest only and the file is whole."""
+    r.add_file("buyuk.bin", os.urandom(2 << 20))
+    r.entries[-1]["url"] += "?etag=v1&ranges=1&rate=400000"
+    r.populate()
+    r.start_server()
+    r.start_program()
+    r.wait_for(lambda: any("buyuk.bin" in path for path in r.requests()), "the download")
+    time.sleep(2)
+    os.kill(r.process.pid, signal.SIGKILL)
+    r.process.wait(5)
+    parts = os.path.join(r.workdir, ".updater", "parts")
+    held = [os.path.getsize(os.path.join(parts, name)) for name in os.listdir(parts)
+            if name.endswith(".part")]
+    check(len(held) == 1 and 0 < held[0] < 2 << 20, "part files after the kill: %r" % held)
+    r.start_program(output="second.txt")
+    r.expect_success()
+    r.check_files()
+    with open(os.path.join(r.srv, "requests.log"), encoding="utf-8") as f:
+        asked = [line.rstrip("\n").split("\t") for line in f if "b%C3%BCy%C3%BCk.bin" in line
+                 or "buyuk.bin" in line]
+    check(len(asked) == 2 and asked[1][2:] == ["bytes=%d-" % held[0], '"v1"'],
+          "requests for the file: %r" % asked)
+    resumed = "Kaldığı yerden devam ediliyor: buyuk.bin (%d bayt alınmıştı)" % held[0]
+    check(resumed in last_session(r), "no line %r in the second session" % resumed)
+    check(not os.listdir(parts), "part files left: %s" % os.listdir(parts))
+
+
 # -- part files that cannot clash with listed files or outgrow a name ---------------------------
 
 def listed_part_file(r):
@@ -210,5 +239,6 @@ WORKDIR_ROWS = {
     "same_size_changed": same_size_changed,
     "log_written_as_it_goes": killed_while_stalled,
     "listed_part_file": listed_part_file,
+    "killed_run_resumes": killed_run_resumes,
     "name_255_bytes": long_name(255),
 }

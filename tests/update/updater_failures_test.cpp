@@ -107,6 +107,7 @@ TEST_F(UpdaterFixture, FailedDownloadsKeepThePreviousFile) {
         writeFile(m_workDir + "/f.bin", "previous");
         UpdaterOptions o = options(serveManifest({r.entry}));
         o.limits.responseHead = std::chrono::milliseconds(500);
+        o.limits.retryPauses.assign(3, std::chrono::milliseconds(10));
         run(o);
 
         ASSERT_EQ(m_screen.dialogs.size(), 1);
@@ -116,6 +117,11 @@ TEST_F(UpdaterFixture, FailedDownloadsKeepThePreviousFile) {
         else
             EXPECT_FALSE(text.startsWith("Exception: ")) << text.toStdString();
         QStringList expectedTail{"İndiriliyor: f.bin"};
+        // A broken-off body and a late head are tried again (three times), an answer is not.
+        const QString reason = text.startsWith("Exception: ") ? text.mid(11) : text;
+        for (int retry = 1; r.reportedAsDownloadFailure && retry <= 3; ++retry)
+            expectedTail << QStringLiteral("Yeniden deneniyor (%1/3): f.bin — ").arg(retry) +
+                                reason;
         if (r.reportedAsDownloadFailure)
             expectedTail << "Download hatası: " + text << "İndirme başarısız: f.bin";
         expectedTail << "HATA: " + text << "Error: " + text;
