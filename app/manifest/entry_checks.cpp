@@ -76,14 +76,17 @@ const char* pathProblem(const QString& relative, NameRules rules) {
 void checkEntryPath(const FileEntry& entry, NameRules rules) {
     const std::string relative = entry.path.empty() ? entry.name : entry.path + "/" + entry.name;
     // The texts reach the log: a control character in them must not start a line of its own.
-    const std::string shown = escapeControlCharacters(entry.name) + " (path: \"" +
-                              escapeControlCharacters(entry.path) + "\"";
+    // Made only for a refusal: every entry of a large release passes here.
+    const auto shown = [&entry] {
+        return escapeControlCharacters(entry.name) + " (path: \"" +
+               escapeControlCharacters(entry.path) + "\"";
+    };
     if (const char* problem = pathProblem(QString::fromStdString(relative), rules)) {
-        throw AppException("Güvenli olmayan dosya yolu reddedildi: " + shown + ", " + problem +
+        throw AppException("Güvenli olmayan dosya yolu reddedildi: " + shown() + ", " + problem +
                            "). Dosyalar çalışma klasörünün dışına yazılamaz.");
     }
     if (isEngineOwnPath(relative, rules)) {
-        throw AppException("Güncelleyiciye ayrılmış ad reddedildi: " + shown +
+        throw AppException("Güncelleyiciye ayrılmış ad reddedildi: " + shown() +
                            "). Oturum günlüğü (" + sessionLogName + ") ve " + engineFolderName +
                            " klasörü güncelleyicinin kendi dosyalarıdır.");
     }

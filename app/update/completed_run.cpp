@@ -35,14 +35,28 @@ void CompletedRun::forget(WorkDirectory& directory) {
     directory.writeEngineFile(recordName, QByteArray());
 }
 
-void CompletedRun::remember(WorkDirectory& directory, const std::vector<FileEntry>& files,
-                            const std::vector<QString>& relative) {
-    CompletedRun run;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        run.files.push_back({relative[i], files[i].fileSize,
-                             QByteArray::fromStdString(files[i].sha256.value_or("")).toLower()});
+void CompletedRun::remember(WorkDirectory& directory, const std::vector<FileEntry>& files) {
+    directory.writeEngineFile(recordName, recordOf(files));
+}
+
+// One line a file: size, digest or "-", and the place, which may hold spaces but no line break.
+// Written straight from the entries: a release of 100,000 files is recorded at every run.
+QByteArray CompletedRun::recordOf(const std::vector<FileEntry>& files) {
+    QByteArray text = header + '\n';
+    text.reserve(text.size() + qsizetype(files.size()) * 100);
+    for (const FileEntry& entry : files) {
+        text += QByteArray::number(qint64(entry.fileSize));
+        text += ' ';
+        text += entry.sha256 ? QByteArray::fromStdString(*entry.sha256).toLower() : "-";
+        text += ' ';
+        if (!entry.path.empty()) {
+            text.append(entry.path.data(), qsizetype(entry.path.size()));
+            text += '/';
+        }
+        text.append(entry.name.data(), qsizetype(entry.name.size()));
+        text += '\n';
     }
-    directory.writeEngineFile(recordName, run.serialize());
+    return text;
 }
 
 std::optional<QString> CompletedRun::firstChanged(InstalledFiles& installed) const {
@@ -61,17 +75,6 @@ std::optional<QString> CompletedRun::firstChanged(InstalledFiles& installed) con
         }
     }
     return std::nullopt;
-}
-
-// One line a file: size, digest or "-", and the place, which may hold spaces but no line break.
-QByteArray CompletedRun::serialize() const {
-    QByteArray text = header + '\n';
-    for (const File& file : files) {
-        text += QByteArray::number(file.size) + ' ' +
-                (file.sha256.isEmpty() ? QByteArray("-") : file.sha256) + ' ' +
-                file.relative.toUtf8() + '\n';
-    }
-    return text;
 }
 
 std::optional<CompletedRun> CompletedRun::parse(const QByteArray& bytes) {

@@ -27,15 +27,15 @@ public:
     // The record in the work directory; nothing when there is none or it cannot be read.
     static std::optional<CompletedRun> read(const WorkDirectory& directory);
     static void forget(WorkDirectory& directory);
-    // Records `files` (their places below the work directory in `relative`) as completed.
-    static void remember(WorkDirectory& directory, const std::vector<FileEntry>& files,
-                         const std::vector<QString>& relative);
+    // Records the listed `files` as completed.
+    static void remember(WorkDirectory& directory, const std::vector<FileEntry>& files);
 
     // The first recorded file that is no longer in place as that run left it (by size, and by
     // digest where there is one, through the index of checked files); nothing when all are.
     std::optional<QString> firstChanged(InstalledFiles& installed) const;
 
-    QByteArray serialize() const;
+    // The stored form of the record of `files`, and its reading.
+    static QByteArray recordOf(const std::vector<FileEntry>& files);
     static std::optional<CompletedRun> parse(const QByteArray& bytes);
 
     std::vector<File> files;

@@ -1,10 +1,28 @@
 #include "file_index.h"
 
-#include <QList>
+#include <QByteArrayView>
+
+#include <charconv>
+#include <utility>
 
 namespace {
 
 constexpr char header[] = "velmorant-index 1\n";
+
+// The field of `line` up to `separator` (all of it when there is none); `line` moves past it.
+QByteArrayView nextField(QByteArrayView& line, char separator) {
+    const qsizetype end = line.indexOf(separator);
+    if (end < 0)
+        return std::exchange(line, QByteArrayView());
+    const QByteArrayView field = line.first(end);
+    line = line.sliced(end + 1);
+    return field;
+}
+
+template <typename Number> bool readNumber(QByteArrayView text, Number& value) {
+    const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.isEmpty() && error == std::errc() && last == text.data() + text.size();
+}
 
 } // namespace
 
@@ -12,31 +30,32 @@ FileIndex FileIndex::parse(const QByteArray& bytes) {
     FileIndex index;
     if (!bytes.startsWith(header))
         return index;
-    // size \t modified \t identity \t sha256 \t expanded \t path (names hold no control
-    // characters, so a tab or a line feed cannot occur in them).
-    qsizetype at = sizeof(header) - 1;
-    while (at < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', at);
-        if (end < 0)
-            end = bytes.size();
-        const QList<QByteArray> fields = bytes.mid(at, end - at).split('\t');
-        at = end + 1;
-        if (fields.size() != 6)
-            continue;
-        bool sizeOk = false;
-        bool timeOk = false;
+    // size \t modified \t device:number:changed \t sha256 \t expanded \t path (names hold no
+    // control characters, so a tab or a line feed cannot occur in them). Read in place: the
+    // index of a large installation is read at every start.
+    QByteArrayView rest = QByteArrayView(bytes).sliced(sizeof(header) - 1);
+    index.m_records.reserve(rest.count('\n'));
+    while (!rest.isEmpty()) {
+        QByteArrayView line = nextField(rest, '\n');
+        const QByteArrayView size = nextField(line, '\t');
+        const QByteArrayView modified = nextField(line, '\t');
+        QByteArrayView identity = nextField(line, '\t');
+        const QByteArrayView sha256 = nextField(line, '\t');
+        const QByteArrayView expanded = nextField(line, '\t');
+        const QByteArrayView path = line;
+        const QByteArrayView device = nextField(identity, ':');
+        const QByteArrayView number = nextField(identity, ':');
         Record record;
-        record.size = fields[0].toLongLong(&sizeOk);
-        record.modifiedNs = fields[1].toLongLong(&timeOk);
-        const QList<QByteArray> identity = fields[2].split(':');
-        if (identity.size() != 3)
+        if (path.isEmpty() || path.contains('\t') || !readNumber(size, record.size) ||
+            !readNumber(modified, record.modifiedNs) ||
+            !readNumber(device, record.identity.device) ||
+            !readNumber(number, record.identity.number) ||
+            !readNumber(identity, record.identity.changedNs)) {
             continue;
-        record.identity = {identity[0].toULongLong(), identity[1].toULongLong(),
-                           identity[2].toLongLong()};
-        record.sha256 = fields[3];
-        record.expanded = fields[4] == "1";
-        if (sizeOk && timeOk && !fields[5].isEmpty())
-            index.m_records[QString::fromUtf8(fields[5])] = std::move(record);
+        }
+        record.sha256 = sha256.toByteArray();
+        record.expanded = expanded == "1";
+        index.m_records.insert(QString::fromUtf8(path), std::move(record));
     }
     return index;
 }

@@ -176,11 +176,7 @@ QCoro::Task<> Updater::startInstalledVersion(const QString& os, WorkDirectory& w
 
 void Updater::rememberCompletedRun(WorkDirectory& workDir, const std::vector<FileEntry>& files,
                                    std::optional<std::int64_t> signedAt) {
-    std::vector<QString> places;
-    places.reserve(files.size());
-    for (const FileEntry& entry : files)
-        places.push_back(relativePath(entry));
-    CompletedRun::remember(workDir, files, places);
+    CompletedRun::remember(workDir, files);
     if (signedAt)
         RollbackFloor::raise(workDir, *signedAt);
 }
@@ -274,8 +270,11 @@ QCoro::Task<Updater::EntryOutcome> Updater::updateEntry(const FileEntry& entry, 
                                                         InstalledFiles& installed,
                                                         DownloadQueue& queue,
                                                         const FileVerdict* known) {
-    checkEntryPath(entry, platformNameRules());
-    checkEntryUrl(entry);
+    // An entry checked ahead of its turn passed these checks then.
+    if (!known) {
+        checkEntryPath(entry, platformNameRules());
+        checkEntryUrl(entry);
+    }
     const QString name = qs(entry.name);
     const QString relative = relativePath(entry);
     workDir.ensureFolder(qs(entry.path));

@@ -28,11 +28,11 @@ TEST(LaunchTable, Entries) {
 }
 
 TEST(CompletedRun, TheRecordReadsBackAndAnythingElseReadsAsNone) {
-    CompletedRun run;
     const QByteArray digest(64, 'a');
-    run.files = {{QStringLiteral("pelvoro2"), 5, digest},
-                 {QStringLiteral("docs/kılavuz/iki boşluklu ad.txt"), 0, QByteArray()}};
-    const std::optional<CompletedRun> back = CompletedRun::parse(run.serialize());
+    FileEntry application{"pelvoro2", 5, "", "https://x/pelvoro2", std::string(64, 'A')};
+    FileEntry guide{"iki boşluklu ad.txt", 0, "docs/kılavuz", "https://x/guide", std::nullopt};
+    const std::optional<CompletedRun> back =
+        CompletedRun::parse(CompletedRun::recordOf({application, guide}));
     ASSERT_TRUE(back.has_value());
     ASSERT_EQ(back->files.size(), 2u);
     EXPECT_EQ(back->files[0].relative, QStringLiteral("pelvoro2"));
