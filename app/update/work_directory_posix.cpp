@@ -130,18 +130,24 @@ struct WorkDirectory::Handles {
     Fd parts;
     Fd lock;
     bool readOnly = false;
-    // The folder used last: entries of one folder follow each other in a manifest, and walking
-    // the path again for each would cost several system calls an entry.
-    QString cachedFolder;
-    Fd cachedFd;
+    // The folders used last: entries of one folder follow each other in a manifest, and walking
+    // the path again for each would cost several system calls an entry. Two, because the run
+    // checks entries ahead of the one it installs, which may lie in the next folder.
+    struct CachedFolder {
+        QString relative;
+        Fd fd;
+    };
+    CachedFolder recent[2];
 
     // The descriptor of `relativeFolder` (owned here, valid until the next call), reached
     // without links; -1 when a folder on the way does not exist and `create` is not set.
     int folder(const WorkDirectory& dir, const QString& relativeFolder, bool create) {
         if (relativeFolder.isEmpty())
             return root.get();
-        if (cachedFd.valid() && relativeFolder == cachedFolder)
-            return cachedFd.get();
+        for (const CachedFolder& cached : recent) {
+            if (cached.fd.valid() && relativeFolder == cached.relative)
+                return cached.fd.get();
+        }
         Fd current;
         QString walked;
         for (const QString& component : relativeFolder.split(QLatin1Char('/'))) {
@@ -151,9 +157,9 @@ struct WorkDirectory::Handles {
             if (!current.valid())
                 return -1;
         }
-        cachedFolder = relativeFolder;
-        cachedFd = std::move(current);
-        return cachedFd.get();
+        recent[1] = std::move(recent[0]);
+        recent[0] = {relativeFolder, std::move(current)};
+        return recent[0].fd.get();
     }
 
     // The folder that holds `relative` and the file's own name.
