@@ -118,9 +118,10 @@ QCoro::Task<> Updater::run() {
 
 QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDirectory& workDir) {
     InstalledFiles installed(workDir);
-    // One client for every download; it goes, with its connections, when the loop ends.
-    Downloader downloader(newHttpClient(), m_options.limits);
-    DownloadQueue queue(workDir, downloader);
+    // Two clients for every download; they go, with their connections, when the loop ends.
+    Downloader first(newHttpClient(), m_options.limits);
+    Downloader second(newHttpClient(), m_options.limits);
+    DownloadQueue queue(workDir, {&first, &second});
     ListedFiles listed(files, platformNameRules());
 
     // Entries checked ahead of their turn, to start their downloads early. A check stands until
@@ -205,8 +206,11 @@ QCoro::Task<Updater::EntryOutcome> Updater::updateEntry(const FileEntry& entry, 
                                                         InstalledFiles& installed,
                                                         DownloadQueue& queue,
                                                         const FileVerdict* known) {
-    checkEntryPath(entry, platformNameRules());
-    checkEntryUrl(entry);
+    // An entry checked ahead passed these checks then.
+    if (!known) {
+        checkEntryPath(entry, platformNameRules());
+        checkEntryUrl(entry);
+    }
     const QString name = qs(entry.name);
     const QString relative = relativePath(entry);
     workDir.ensureFolder(qs(entry.path));
@@ -215,12 +219,13 @@ QCoro::Task<Updater::EntryOutcome> Updater::updateEntry(const FileEntry& entry, 
     const FileVerdict verdict = known ? *known : installed.check(entry, relative, archive);
     EntryOutcome outcome;
     outcome.downloaded = verdict.needsDownload;
-    if (!verdict.needsDownload)
+    if (!verdict.needsDownload && queue.has(index))
         co_await queue.drop(index);
     if (verdict.needsDownload) {
         setStatus(QStringLiteral("İndiriliyor: ") + name, fileStepProgress(index, count));
         if (verdict.blocker) {
-            co_await queue.drop(index);
+            if (queue.has(index))
+                co_await queue.drop(index);
             const AppException blocked(*verdict.blocker);
             writeLog(QStringLiteral("Download hatası: ") + qs(failureText(blocked)));
             setStatus(QStringLiteral("İndirme başarısız: ") + name, 0);
