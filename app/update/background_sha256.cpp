@@ -14,12 +14,23 @@ void BackgroundSha256::add(const char* data, qint64 size) {
             return;
         }
         m_thread = std::thread([this] { work(); });
+        m_block.reserve(blockSize);
     }
-    QByteArray piece(data, size);
+    m_block.append(data, size);
+    if (m_block.size() >= blockSize)
+        handOver();
+}
+
+void BackgroundSha256::handOver() {
+    if (m_block.isEmpty())
+        return;
+    const qint64 size = m_block.size();
+    QByteArray block = std::exchange(m_block, QByteArray());
+    m_block.reserve(blockSize);
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_queued == 0 || m_queued + size <= queueLimit; });
     m_queued += size;
-    m_queue.push_back(std::move(piece));
+    m_queue.push_back(std::move(block));
     m_changed.notify_all();
 }
 
@@ -31,6 +42,7 @@ QByteArray BackgroundSha256::hexDigest() {
 void BackgroundSha256::stop() {
     if (!m_thread.joinable())
         return;
+    handOver();
     {
         std::lock_guard lock(m_mutex);
         m_closed = true;

@@ -19,6 +19,9 @@ class BackgroundSha256 {
 public:
     static constexpr qint64 inlineLimit = 1024 * 1024;
     static constexpr qint64 queueLimit = 16 * 1024 * 1024;
+    // Bytes handed over at once: the thread is woken once for each block, not for each of the
+    // many small pieces of a network read.
+    static constexpr qint64 blockSize = 1024 * 1024;
 
     BackgroundSha256() = default;
     ~BackgroundSha256();
@@ -32,9 +35,11 @@ public:
 private:
     void work();
     void stop();
+    void handOver();
 
     Sha256Stream m_hash;
     qint64 m_added = 0;
+    QByteArray m_block;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QByteArray> m_queue;

@@ -25,9 +25,9 @@ struct DownloadQueue::Job {
     std::optional<QCoro::Task<>> task;
 };
 
-DownloadQueue::DownloadQueue(WorkDirectory& workDir, Downloader& downloader)
+DownloadQueue::DownloadQueue(WorkDirectory& workDir, std::vector<Downloader*> downloaders)
     : m_workDir(workDir)
-    , m_downloader(downloader) {}
+    , m_downloaders(std::move(downloaders)) {}
 
 DownloadQueue::~DownloadQueue() = default;
 
@@ -96,12 +96,13 @@ void DownloadQueue::start(std::size_t index, const FileEntry& entry, const QStri
     m_bytesAhead += entry.fileSize;
     ++m_running;
     m_jobs.emplace(index, std::move(job));
-    j.task.emplace(runJob(j, QString::fromStdString(entry.url)));
+    Downloader& downloader = *m_downloaders[m_started++ % m_downloaders.size()];
+    j.task.emplace(runJob(j, downloader, QString::fromStdString(entry.url)));
 }
 
-QCoro::Task<> DownloadQueue::runJob(Job& job, QString url) {
+QCoro::Task<> DownloadQueue::runJob(Job& job, Downloader& downloader, QString url) {
     try {
-        co_await m_downloader.download(
+        co_await downloader.download(
             url, QString::fromStdString(job.name), *job.sink,
             [&job](const QString& text) {
                 if (job.reporter.note)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class WorkDirectory;
 
@@ -41,7 +42,10 @@ public:
     // waits for its turn instead of taking the line from the small ones after it.
     static constexpr qint64 maxBytesAhead = 64 * 1024 * 1024;
 
-    DownloadQueue(WorkDirectory& workDir, Downloader& downloader);
+    // The downloads take turns among `downloaders` (each with its own HTTP client): a client
+    // keeps at most six HTTP/1.1 connections to a server, too few for the requests in flight;
+    // over HTTP/2 each client's requests share one connection.
+    DownloadQueue(WorkDirectory& workDir, std::vector<Downloader*> downloaders);
     ~DownloadQueue();
 
     // The part file's name for the target at `relative`, and the name of its validator's note.
@@ -80,11 +84,12 @@ public:
 
 private:
     struct Job;
-    QCoro::Task<> runJob(Job& job, QString url);
+    QCoro::Task<> runJob(Job& job, Downloader& downloader, QString url);
     void forget(Job& job, bool keepPart);
 
     WorkDirectory& m_workDir;
-    Downloader& m_downloader;
+    std::vector<Downloader*> m_downloaders;
+    std::size_t m_started = 0;
     std::map<std::size_t, std::unique_ptr<Job>> m_jobs;
     std::size_t m_running = 0;
     qint64 m_bytesAhead = 0;

@@ -183,9 +183,10 @@ void Updater::rememberCompletedRun(WorkDirectory& workDir, const std::vector<Fil
 
 QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDirectory& workDir) {
     InstalledFiles installed(workDir);
-    // One client for every download; it goes, with its connections, when the loop ends.
-    Downloader downloader(newHttpClient(), m_options.limits);
-    DownloadQueue queue(workDir, downloader);
+    // Two clients for every download; they go, with their connections, when the loop ends.
+    Downloader first(newHttpClient(), m_options.limits);
+    Downloader second(newHttpClient(), m_options.limits);
+    DownloadQueue queue(workDir, {&first, &second});
     ListedFiles listed(files, platformNameRules());
 
     // Entries checked ahead of their turn, to start their downloads early. A check stands until
@@ -283,12 +284,13 @@ QCoro::Task<Updater::EntryOutcome> Updater::updateEntry(const FileEntry& entry, 
     const FileVerdict verdict = known ? *known : installed.check(entry, relative, archive);
     EntryOutcome outcome;
     outcome.downloaded = verdict.needsDownload;
-    if (!verdict.needsDownload)
+    if (!verdict.needsDownload && queue.has(index))
         co_await queue.drop(index);
     if (verdict.needsDownload) {
         setStatus(QStringLiteral("İndiriliyor: ") + name, fileStepProgress(index, count));
         if (verdict.blocker) {
-            co_await queue.drop(index);
+            if (queue.has(index))
+                co_await queue.drop(index);
             const AppException blocked(*verdict.blocker);
             writeLog(QStringLiteral("Download hatası: ") + qs(failureText(blocked)));
             setStatus(QStringLiteral("İndirme başarısız: ") + name, 0);

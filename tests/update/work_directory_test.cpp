@@ -110,6 +110,44 @@ TEST(WorkDirectory, LinksAndOddFilesBelowTheRootAreRefusedNotFollowed) {
                 QStringList{"hedef"});
 }
 
+TEST(WorkDirectory, APartFileIsOpenedAgainAsItWasLeftWithItsNoteBesideIt) {
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/root";
+    WorkDirectory dir(root);
+    dir.open();
+    dir.lock();
+    const QString parts = root + "/.updater/parts/";
+
+    auto part = dir.openPart("p.part");
+    part->write("first half");
+    part->close();
+    dir.writePartNote("p.validator", "\"etag\"");
+    part = dir.openPart("p.part");
+    EXPECT_EQ(part->pos(), 0);
+    EXPECT_EQ(part->readAll(), "first half");
+    part->write(", second half");
+    part->close();
+    EXPECT_EQ(readFile(parts + "p.part"), "first half, second half");
+    EXPECT_EQ(dir.readPartNote("p.validator"), "\"etag\"");
+    dir.removePart("p.validator");
+    EXPECT_EQ(dir.readPartNote("p.validator"), QByteArray());
+
+    // A link in a part file's place is neither opened nor read through.
+    QFile::remove(parts + "p.part");
+    writeFile(tmp.path() + "/outside", "mine");
+    ASSERT_EQ(::symlink(QFile::encodeName(tmp.path() + "/outside").constData(),
+                        QFile::encodeName(parts + "p.part").constData()),
+              0);
+    EXPECT_THROW(dir.openPart("p.part"), PlatformException);
+    ASSERT_EQ(::symlink(QFile::encodeName(tmp.path() + "/outside").constData(),
+                        QFile::encodeName(parts + "n.validator").constData()),
+              0);
+    EXPECT_EQ(dir.readPartNote("n.validator"), QByteArray());
+    dir.writePartNote("n.validator", "new");
+    EXPECT_EQ(readFile(tmp.path() + "/outside"), "mine");
+    EXPECT_EQ(dir.readPartNote("n.validator"), "new");
+}
+
 TEST(WorkDirectory, TheLogIsOnlyARegularFile) {
     QTemporaryDir tmp;
     QDir().mkpath(tmp.path() + "/outside");
