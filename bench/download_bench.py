@@ -372,8 +372,15 @@ def bench_resume(server, tmp, driver, env, size, cut=0.6):
         time.sleep(0.001)
     process.kill()
     process.wait()
-    with open(server.access_log) as f:
-        before = len(f.readlines())
+    # nginx logs the cut request once it notices the closed connection: wait for that line, so
+    # that it is not counted as sent again.
+    for _ in range(100):
+        with open(server.access_log) as f:
+            lines = f.readlines()
+        if any("resume.bin" in line for line in lines):
+            break
+        time.sleep(0.05)
+    before = len(lines)
     wall, _, _, text = measured([driver, server.url("resume.json"), work], env=env)
     events(text)
     with open(server.access_log) as f:
