@@ -1,5 +1,6 @@
 #include "updater.h"
 
+#include "ahead_checks.h"
 #include "app_exception.h"
 #include "completed_run.h"
 #include "download_queue.h"
@@ -29,9 +30,7 @@
 
 #include <QCoro/QCoroTimer>
 
-#include <algorithm>
 #include <optional>
-#include <unordered_map>
 
 namespace {
 
@@ -50,9 +49,6 @@ double fileStepProgress(std::size_t index, std::size_t count) {
 QString relativePath(const FileEntry& entry) {
     return entry.path.empty() ? qs(entry.name) : qs(entry.path) + QLatin1Char('/') + qs(entry.name);
 }
-
-// How far past the file on screen the run looks for downloads to start ahead of their turn.
-constexpr std::size_t lookAhead = 256;
 
 } // namespace
 
@@ -189,64 +185,16 @@ QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDire
     DownloadQueue queue(workDir, {&first, &second});
     ListedFiles listed(files, platformNameRules());
 
-    // Entries checked ahead of their turn, to start their downloads early. A check stands until
-    // the run changes a file (a download put in place, an archive expanded): then the entry is
-    // checked again at its turn.
-    struct Ahead {
-        FileVerdict verdict;
-        std::size_t generation = 0;
-    };
-    std::unordered_map<std::size_t, Ahead> ahead;
-    std::size_t generation = 0;
-    std::size_t scanned = 0;
-    // The entry on screen is asked for first, then the ones after it.
-    bool starting = false;
-    const auto startAhead = [&](std::size_t current) {
-        if (std::exchange(starting, true))
-            return;
-        scanned = std::max(scanned, current);
-        while (scanned < files.size() && scanned <= current + lookAhead) {
-            const FileEntry& entry = files[scanned];
-            if (!queue.roomAhead(entry.fileSize))
-                break;
-            try {
-                checkEntryPath(entry, platformNameRules());
-                checkEntryUrl(entry);
-                const QString relative = relativePath(entry);
-                const FileVerdict verdict = installed.check(
-                    entry, relative, qs(entry.name).endsWith(QLatin1String(".zip")));
-                ahead[scanned] = {verdict, generation};
-                if (verdict.needsDownload && !verdict.blocker && entry.fileSize >= 0) {
-                    const std::optional<qint64> free = workDir.freeSpace();
-                    if (!free || *free >= entry.fileSize)
-                        queue.start(scanned, entry, relative);
-                }
-            } catch (const std::exception&) {
-                // Found again, and reported, at the entry's turn.
-            }
-            ++scanned;
-        }
-        starting = false;
-    };
-
-    // A download that ends makes room for the next at once, whatever the file on screen does.
-    std::size_t current = 0;
-    queue.setOnFinished([&] { startAhead(current); });
+    AheadChecks ahead(files, workDir, installed, queue);
+    queue.setOnFinished([&ahead] { ahead.resume(); });
 
     std::exception_ptr failure;
     try {
         for (std::size_t i = 0; i < files.size(); ++i) {
-            current = i;
-            startAhead(i);
-            const FileVerdict* known = nullptr;
-            const auto found = ahead.find(i);
-            if (found != ahead.end() && found->second.generation == generation)
-                known = &found->second.verdict;
-            const EntryOutcome outcome =
-                co_await updateEntry(files[i], i, files.size(), workDir, installed, queue, known);
-            ahead.erase(i);
-            if (outcome.downloaded || !outcome.expanded.isEmpty())
-                ++generation;
+            ahead.startFrom(i);
+            const EntryOutcome outcome = co_await updateEntry(
+                files[i], i, files.size(), workDir, installed, queue, ahead.verdictFor(i));
+            ahead.done(i, outcome.downloaded || !outcome.expanded.isEmpty());
             listed.checkOverwritten(i, outcome.expanded, installed);
             setFileProgress(0);
             const QString name = qs(files[i].name);
@@ -260,6 +208,7 @@ QCoro::Task<> Updater::updateFiles(const std::vector<FileEntry>& files, WorkDire
     }
     // Downloads started ahead of a failure end here; their part files stay for the next run.
     co_await queue.stopAll();
+    queue.setOnFinished({});
     // What was learnt of the files so far saves hashing them again next time.
     installed.save();
     if (failure)
