@@ -172,7 +172,15 @@ check_installed() {
     grep -qF "] Güncelleme tamamlandı! Başlatılıyor..." "$log" || fail "no completion line"
     grep -qF "] HATA" "$log" && fail "an error was logged"
     for _ in $(seq 100); do grep -q '^stdin=' "$udir/launched.txt" 2>/dev/null && break; sleep 0.1; done
-    grep -qxF "cwd=$wdir" "$udir/launched.txt" || fail "the application did not start in $wdir"
+    grep -qxF "longcwd=$wdir" "$udir/launched.txt" || fail "the application did not start in $wdir"
+    # A working folder too long for CreateProcess is given in its short form, the same folder.
+    local cwd
+    cwd=$(sed -n 's/^cwd=//p' "$udir/launched.txt" | head -n 1)
+    if ((${#wdir} <= 258)); then
+        [[ $cwd == "$wdir" ]] || fail "the application's working folder is $cwd, not $wdir"
+    else
+        ((${#cwd} <= 258)) || fail "a working folder too long for Windows was given: $cwd"
+    fi
     grep -qx "stdin=none stdout=none stderr=none" "$udir/launched.txt" ||
         fail "the application is not detached from the updater's streams"
     grep -q '^arg=' "$udir/launched.txt" && fail "the application got arguments"
@@ -299,20 +307,24 @@ held-open)
     serve
     write_windows_manifest
     run_update "$roaming"
-    # A new core.dat of another size; the old one is held open without delete sharing for 1.5 s.
+    # A new core.dat of another size; the old one is held open without delete sharing, as another
+    # program reading it would, and let go once the updater has begun to wait for it.
     head -c 300000 /dev/urandom >"$work/site/app/bin/core.dat"
     write_windows_manifest
-    wine64 "$helpers/hold_open.exe" "$(zpath "$udir/bin/core.dat")" 1500 >"$work/hold.txt" &
+    wine64 "$helpers/hold_open.exe" "$(zpath "$udir/bin/core.dat")" 60000 \
+        "$(zpath "$work/release")" >"$work/hold.txt" &
     holder=$!
     for _ in $(seq 100); do grep -q held "$work/hold.txt" && break; sleep 0.1; done
     grep -q held "$work/hold.txt" || fail "the file could not be held open"
     start_program
+    waiting="] Dosya kullanımda, bekleniyor: $wdir/bin/core.dat"
+    wait_for_text "$log" "$waiting" 60 || { touch "$work/release"; fail "no line about waiting for the file in use"; }
+    touch "$work/release"
     wait_program 90
     wait "$holder" || true
+    grep -q released "$work/hold.txt" || fail "the holder did not let go of the file"
     [[ $rc -eq 0 ]] || fail "exit code $rc"
     cmp -s "$udir/bin/core.dat" "$work/site/app/bin/core.dat" || fail "core.dat not replaced"
-    grep -qF "] Dosya kullanımda, bekleniyor: $wdir/bin/core.dat" "$log" ||
-        fail "no line about waiting for the file in use"
     grep -qF "] Dosya serbest kaldı, yerine konuldu: $wdir/bin/core.dat" "$log" ||
         fail "no line about the file being replaced after the wait"
     echo "held-open: waited for the file held open, then replaced it"
