@@ -123,6 +123,7 @@ start_program() {
     PELVORO_MANIFEST_URL="https://127.0.0.1:$SERVER_PORT/pelvoro2/files.json" \
     WINEPATH="$(zpath "$helpers/powershell-stand-in")" \
     PELVORO_TEST_POWERSHELL_RECORD="$(zpath "$work/ps-record.txt")" \
+    PELVORO_TEST_POWERSHELL_EXPAND_FROM="$(zpath "$work/zip")" \
     QT_FORCE_STDERR_LOGGING=1 QT_LOGGING_RULES="pelvoro.ui.info=true" \
         wine64 "$exe" "$@" >"$work/out.txt" 2>"$work/err.txt" &
     APP_PID=$!
@@ -164,6 +165,8 @@ check_installed() {
     for f in pelvoro2.exe bin/core.dat "docs/kılavuz/okuyun.txt" "$archive_dir/$archive_name"; do
         cmp -s "$udir/$f" "$work/site/app/$f" || fail "$f missing or different in $udir"
     done
+    cmp -s "$udir/$archive_dir/veri/müşteriler.csv" "$work/zip/veri/müşteriler.csv" ||
+        fail "the archive's content is not in $archive_dir"
     grep -qF "  |  OS: windows" "$log" || fail "no session header with OS: windows"
     grep -qxF "WorkDir: $wdir" "$log" || fail "no WorkDir line for $wdir"
     grep -qF "] Başlatılıyor: $wdir\\pelvoro2.exe" "$log" || fail "no Başlatılıyor line"
@@ -187,8 +190,10 @@ check_installed() {
     check_expansion_command "$wdir\\$archive_dir\\$archive_name" "$wdir\\$archive_dir"
 }
 
-# The recorded PowerShell call: -Command, then a text in which Expand-Archive reads the archive
-# through -LiteralPath and the destination as single-quoted literals equal to the given paths.
+# The recorded PowerShell call: -Command, then a text that makes the destination folder from a
+# single-quoted literal equal to the given folder, and in which Expand-Archive reads the archive
+# through -LiteralPath and the destination as a single-quoted literal whose wildcard characters
+# are escaped with a backquote.
 check_expansion_command() {
     python3 - "$work/ps-record.txt" "$1" "$2" <<'PY' || fail "expansion command: see above"
 import re, sys
@@ -207,18 +212,18 @@ if "-Command" not in args or args.index("-Command") != len(args) - 2:
     sys.exit(f"-Command and one command text expected: {args}")
 text = args[-1]
 QUOTES = "'\u2018\u2019\u201a\u201b"
-def literal_after(option):
-    """The single-quoted literal after `option`, unquoted as PowerShell reads it."""
-    at = text.find(option + " ")
+def literal_after(marker):
+    """The single-quoted literal right after `marker`, unquoted as PowerShell reads it."""
+    at = text.find(marker)
     if at < 0:
-        sys.exit(f"no {option} in: {text}")
-    i = at + len(option) + 1
+        sys.exit(f"no {marker} in: {text}")
+    i = at + len(marker)
     if text[i] not in QUOTES:
-        sys.exit(f"{option} is not followed by a single-quoted literal: {text}")
+        sys.exit(f"{marker} is not followed by a single-quoted literal: {text}")
     value, i = "", i + 1
     while True:
         if i >= len(text):
-            sys.exit(f"unterminated literal after {option}: {text}")
+            sys.exit(f"unterminated literal after {marker}: {text}")
         c = text[i]
         if c in QUOTES:
             if i + 1 < len(text) and text[i + 1] in QUOTES:
@@ -230,9 +235,13 @@ def literal_after(option):
         i += 1
 if "Expand-Archive" not in text or "-Force" not in text:
     sys.exit(f"not an Expand-Archive call with -Force: {text}")
-got = literal_after("-LiteralPath"), literal_after("-DestinationPath")
-if got != (archive, destination):
-    sys.exit(f"paths differ:\n  got      {got}\n  expected {(archive, destination)}")
+if not text.startswith("$ErrorActionPreference = 'Stop'; "):
+    sys.exit(f"errors do not stop the command: {text}")
+escaped = re.sub(r"([`*?\[\]])", r"`\1", destination)
+got = (literal_after("[System.IO.Directory]::CreateDirectory("), literal_after("-LiteralPath "),
+       literal_after("-DestinationPath "))
+if got != (destination, archive, escaped):
+    sys.exit(f"paths differ:\n  got      {got}\n  expected {(destination, archive, escaped)}")
 print("expansion command:", text)
 PY
 }
