@@ -90,10 +90,18 @@ unsigned long createFolders(const std::wstring& path, std::wstring* failed) {
         if (folder.back() == L'\\')
             continue;
         const DWORD attributes = GetFileAttributesW(folder.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            continue;
-        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            const DWORD error = GetLastError();
+        DWORD error = ERROR_SUCCESS;
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            error = attributes & FILE_ATTRIBUTE_DIRECTORY ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
+        else if (!CreateDirectoryW(folder.c_str(), nullptr))
+            error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS) {
+            // Made meanwhile by someone else, or a file in the way.
+            const DWORD now = GetFileAttributesW(folder.c_str());
+            if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY))
+                error = ERROR_SUCCESS;
+        }
+        if (error != ERROR_SUCCESS) {
             if (failed)
                 *failed = folder;
             return error;
