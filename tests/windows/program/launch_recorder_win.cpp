@@ -1,6 +1,6 @@
 // Stands in for the launched application (pelvoro2.exe) in the Windows end-to-end runs. Appends
 // to "launched.txt" in its working directory: that it started, its working directory (as given
-// and in its long form), its arguments and whether it has standard handles, in UTF-8. With
+// and in its long form), its arguments and what its standard handles are, in UTF-8. With
 // PELVORO_TEST_APP_STAY_MS set it then keeps running that long, as an application that is still
 // open when the next update comes.
 #include <windows.h>
@@ -21,9 +21,23 @@ std::string utf8(const wchar_t* text) {
     return result;
 }
 
+// What a standard handle is: none, the NUL device (a character device that is no console), a
+// console, a pipe or a file. The updater's own streams are files or pipes in the tests.
 const char* handleState(DWORD which) {
     const HANDLE handle = GetStdHandle(which);
-    return handle == nullptr || handle == INVALID_HANDLE_VALUE ? "none" : "open";
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return "none";
+    DWORD mode = 0;
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_CHAR:
+        return GetConsoleMode(handle, &mode) ? "console" : "nul";
+    case FILE_TYPE_PIPE:
+        return "pipe";
+    case FILE_TYPE_DISK:
+        return "file";
+    default:
+        return "unknown";
+    }
 }
 
 } // namespace

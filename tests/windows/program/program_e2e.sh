@@ -184,8 +184,10 @@ check_installed() {
     else
         ((${#cwd} <= 258)) || fail "a working folder too long for Windows was given: $cwd"
     fi
-    grep -qx "stdin=none stdout=none stderr=none" "$udir/launched.txt" ||
-        fail "the application is not detached from the updater's streams"
+    # No standard handle of the application may be one of the updater's (files here): each is
+    # none or the NUL device.
+    grep -qxE "stdin=(none|nul) stdout=(none|nul) stderr=(none|nul)" "$udir/launched.txt" ||
+        fail "the application is not detached from the updater's streams: $(grep '^stdin=' "$udir/launched.txt")"
     grep -q '^arg=' "$udir/launched.txt" && fail "the application got arguments"
     check_expansion_command "$wdir\\$archive_dir\\$archive_name" "$wdir\\$archive_dir"
 }
