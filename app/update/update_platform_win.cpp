@@ -93,7 +93,10 @@ QString replaceFile(const QString& from, const QString& to, const ReplaceFileNot
         // The old file's new name as the log writes paths: the target's spelling plus the suffix.
         const std::wstring target = fullPath(to);
         hooks.step = [&](FileReplaceStep step, const std::wstring& aside, int waitedMs) {
-            const QString suffix = QString::fromStdWString(aside.substr(target.size()));
+            // Only the move aside names the old file's new name.
+            const QString suffix = aside.size() > target.size()
+                                       ? QString::fromStdWString(aside.substr(target.size()))
+                                       : QString();
             note(replaceStepLine(step, to, to + suffix, waitedMs));
         };
     }

@@ -249,12 +249,17 @@ PY
 }
 
 # The error dialog is up: the log ends with the failure; Return on the focused ÇIKIŞ ends the
-# process with exit code 1.
+# process with exit code 1. (Qt's messages do not reach standard error from this windowed
+# program under Wine, so the dialog is known by what it does: Return is pressed, a bounded
+# number of times while the dialog may still be on its way, until the process ends.)
 expect_dialog_and_exit() {
-    wait_for_text "$work/err.txt" "error dialog shown" 60 || fail "no error dialog within 60 s"
-    sleep 0.5
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while the dialog was open"
-    wine64 "$helpers/window_probe.exe" "$title" press-return || fail "cannot press ÇIKIŞ"
+    wait_for_text "$log" "] HATA: " 60 || fail "no HATA line within 60 s"
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended without waiting for ÇIKIŞ"
+    for _ in $(seq 10); do
+        sleep 1
+        kill -0 "$APP_PID" 2>/dev/null || break
+        wine64 "$helpers/window_probe.exe" "$title" press-return >/dev/null 2>&1 || true
+    done
     wait_program 20
     [[ $rc -eq 1 ]] || fail "ÇIKIŞ gave exit code $rc, expected 1"
 }
@@ -279,8 +284,12 @@ long-path)
     make_windows_release
     serve
     write_windows_manifest
+    # RoamingAppData 240 characters deep, within what Windows (and Wine) keep for a known folder;
+    # the work directory below it is longer than 260, and its files longer still.
     deep="C:\\uzun"
-    for i in 1 2 3 4 5; do deep+="\\klasör $i $(printf 'x%.0s' $(seq 45))"; done
+    for i in 1 2 3 4; do deep+="\\klasör $i $(printf 'x%.0s' $(seq 45))"; done
+    deep+="\\klasör 5 "
+    while ((${#deep} < 240)); do deep+="x"; done
     redirect_appdata "$deep"
     run_update "$deep"
     (( ${#wdir} > 260 )) || fail "the work directory is only ${#wdir} characters long"
