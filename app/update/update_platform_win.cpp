@@ -92,7 +92,9 @@ QString replaceFile(const QString& from, const QString& to, const ReplaceFileNot
     if (note) {
         // The old file's new name as the log writes paths: the target's spelling plus the suffix.
         const std::wstring target = fullPath(to);
-        hooks.step = [&](FileReplaceStep step, const std::wstring& aside, int waitedMs) {
+        // The target by value: this block ends before the hook runs.
+        hooks.step = [target, &note, &to](FileReplaceStep step, const std::wstring& aside,
+                                          int waitedMs) {
             // Only the move aside names the old file's new name.
             const QString suffix = aside.size() > target.size()
                                        ? QString::fromStdWString(aside.substr(target.size()))

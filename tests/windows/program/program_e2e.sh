@@ -317,7 +317,7 @@ expansion-failure)
     stderr_text="Expand-Archive : The archive file is not a valid zip archive."
     PELVORO_TEST_POWERSHELL_EXIT=1 PELVORO_TEST_POWERSHELL_STDERR="$stderr_text" start_program
     expect_dialog_and_exit
-    grep -qF "] HATA: Zip açma başarısız: $stderr_text" "$log" ||
+    grep -qF "] HATA: Exception: Zip açma başarısız: $stderr_text" "$log" ||
         fail "no 'Zip açma başarısız' line with PowerShell's error text"
     check_expansion_command "$wdir\\$archive_dir\\$archive_name" "$wdir\\$archive_dir"
     echo "expansion-failure: PowerShell's exit code 1 and error text end the run; ÇIKIŞ → 1"
