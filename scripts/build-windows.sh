@@ -7,6 +7,8 @@
 # Authenticode (scripts/sign-windows.sh); PELVORO_SIGN_TIMESTAMP_URL adds a timestamp from that
 # server. Without them the executable is left unsigned.
 #
+# zlib (the downloads' content decoding) is MinGW's static one: no zlib1.dll beside the program.
+#
 # MANIFEST_URL, MANIFEST_PUBLIC_KEYS and START_WHEN_OFFLINE in the environment set those build
 # settings (cmake/settings.cmake); once set, they stay in the build folder's cache.
 set -euo pipefail
@@ -30,7 +32,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${settings[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DPELVORO_WINDOWS_WITH_QT=ON -DBUILD_TESTING=OFF \
-    -DOPENSSL_ROOT_DIR="$prefix" -DOPENSSL_USE_STATIC_LIBS=ON >/dev/null
+    -DOPENSSL_ROOT_DIR="$prefix" -DOPENSSL_USE_STATIC_LIBS=ON \
+    -DZLIB_USE_STATIC_LIBS=ON -UZLIB_LIBRARY_RELEASE -UZLIB_LIBRARY_DEBUG >/dev/null
 cmake --build "$build" --parallel "$jobs" --target velmorant_updater_win
 
 mkdir -p "$dist"

@@ -2,6 +2,7 @@
 
 #include "app_exception.h"
 #include "powershell_command.h"
+#include "win_paths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -22,8 +23,9 @@ struct OpenedArchive::Handles {
 
 namespace {
 
-const wchar_t* wide(const QString& text) {
-    return reinterpret_cast<const wchar_t*>(text.utf16());
+// The form without the 260-character limit: the work directory may lie deeper than that.
+std::wstring fullPath(const QString& path) {
+    return extendedLengthPath(path.toStdWString());
 }
 
 [[noreturn]] void refuse(const std::string& reason, const QString& path) {
@@ -38,8 +40,9 @@ OpenedArchive::OpenedArchive(const QString& archive, const QString& destination)
     m_handles->destination = QDir::toNativeSeparators(destination);
     // The handle stays open through the expansion and shares reading only: nothing can change
     // the archive between the checks and the tool. A link is opened as itself, then refused.
-    m_handles->archive = CreateFileW(wide(m_handles->archivePath), GENERIC_READ, FILE_SHARE_READ,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    m_handles->archive =
+        CreateFileW(fullPath(m_handles->archivePath).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (m_handles->archive == INVALID_HANDLE_VALUE)
         refuse("arşiv açılamadı (" + qt_error_string(int(GetLastError())).toStdString() + ")",
                archive);
@@ -49,7 +52,7 @@ OpenedArchive::OpenedArchive(const QString& archive, const QString& destination)
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)
         refuse("arşiv sıradan bir dosya değil", archive);
     m_handles->size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    const DWORD folder = GetFileAttributesW(wide(m_handles->destination));
+    const DWORD folder = GetFileAttributesW(fullPath(m_handles->destination).c_str());
     if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (folder & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         refuse("hedef bir klasör değil ya da bir bağlantı", destination);

@@ -19,6 +19,11 @@ QString resolveWorkDir();
 // The executable's full path as the platform writes it.
 QString launchExecutablePath(const QString& workDir, const QString& executablePath);
 
+// `path` (an existing file or folder) as a new process is started with, as its program or its
+// working folder. On Windows a path too long for CreateProcess comes in its short form, which
+// names the same file; elsewhere, and for a shorter path, it is `path` itself.
+QString processStartPath(const QString& path);
+
 // Receives the session-log lines that replaceFile writes when the target is in use.
 using ReplaceFileNote = std::function<void(const QString&)>;
 

@@ -41,6 +41,11 @@ QString launchExecutablePath(const QString& workDir, const QString& executablePa
     return workDir + QLatin1Char('/') + executablePath;
 }
 
+QString processStartPath(const QString& path) {
+    // exec and chdir take paths of any length.
+    return path;
+}
+
 NameRules platformNameRules() {
     return NameRules::Posix;
 }

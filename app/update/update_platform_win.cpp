@@ -5,7 +5,6 @@
 #include "win_paths.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -28,8 +27,9 @@ QString backslashed(QString path) {
     return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
-std::wstring nativePath(const QString& path) {
-    return QDir::toNativeSeparators(path).toStdWString();
+// The form without the 260-character limit: the work directory may lie deeper than that.
+std::wstring fullPath(const QString& path) {
+    return extendedLengthPath(path.toStdWString());
 }
 
 // Waits without holding up the screen: its animations go on, the user's input waits.
@@ -78,6 +78,10 @@ QString launchExecutablePath(const QString& workDir, const QString& executablePa
     return workDir + QLatin1Char('\\') + backslashed(executablePath);
 }
 
+QString processStartPath(const QString& path) {
+    return QString::fromStdWString(processStartPath(path.toStdWString()));
+}
+
 NameRules platformNameRules() {
     return NameRules::Windows;
 }
@@ -87,13 +91,18 @@ QString replaceFile(const QString& from, const QString& to, const ReplaceFileNot
     hooks.pause = pauseKeepingEventsFlowing;
     if (note) {
         // The old file's new name as the log writes paths: the target's spelling plus the suffix.
-        const std::wstring target = nativePath(to);
-        hooks.step = [&](FileReplaceStep step, const std::wstring& aside, int waitedMs) {
-            const QString suffix = QString::fromStdWString(aside.substr(target.size()));
+        const std::wstring target = fullPath(to);
+        // The target by value: this block ends before the hook runs.
+        hooks.step = [target, &note, &to](FileReplaceStep step, const std::wstring& aside,
+                                          int waitedMs) {
+            // Only the move aside names the old file's new name.
+            const QString suffix = aside.size() > target.size()
+                                       ? QString::fromStdWString(aside.substr(target.size()))
+                                       : QString();
             note(replaceStepLine(step, to, to + suffix, waitedMs));
         };
     }
-    const DWORD error = replaceFileWaiting(nativePath(from), nativePath(to), hooks);
+    const DWORD error = replaceFileWaiting(fullPath(from), fullPath(to), hooks);
     if (error == ERROR_SUCCESS)
         return {};
     return qt_error_string(static_cast<int>(error)) + QStringLiteral(": ") + to;

@@ -32,10 +32,11 @@ QCoro::Task<> Updater::launchFromConfig(const LaunchConfig& config, WorkDirector
     // A process object, not the static call: only so do the child's standard streams stay
     // unconnected to ours.
     QProcess process;
-    // Absolute, since the child resolves a relative program path inside its new working folder.
-    process.setProgram(QFileInfo(executable).absoluteFilePath());
+    // Absolute, since the child resolves a relative program path inside its new working folder;
+    // in a form that a new process can be started with however deep the work directory lies.
+    process.setProgram(processStartPath(QFileInfo(executable).absoluteFilePath()));
     process.setArguments(config.arguments);
-    process.setWorkingDirectory(workDir.root());
+    process.setWorkingDirectory(processStartPath(workDir.root()));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

@@ -7,10 +7,9 @@
 #include "app_exception.h"
 #include "engine_names.h"
 #include "update_platform.h"
+#include "win_paths.h"
 
 #include <QFile>
-
-#include <filesystem>
 
 #include <fcntl.h>
 #include <io.h>
@@ -25,13 +24,8 @@ std::wstring wide(const QString& text) {
 }
 
 // "\\?\C:\..." or "\\?\UNC\server\share\...": no length limit, no name rewriting.
-std::wstring longPath(QString path) {
-    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (path.startsWith(QLatin1String("\\\\?\\")))
-        return wide(path);
-    if (path.startsWith(QLatin1String("\\\\")))
-        return L"\\\\?\\UNC\\" + wide(path.mid(2));
-    return L"\\\\?\\" + wide(path);
+std::wstring longPath(const QString& path) {
+    return extendedLengthPath(wide(path));
 }
 
 std::string systemError(DWORD error, const QString& path) {
@@ -136,10 +130,11 @@ QString WorkDirectory::absolute(const QString& relative) const {
 }
 
 void WorkDirectory::open() {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(longPath(m_root)), error);
-    if (error)
-        throw PlatformException(error.message() + ": " + m_root.toStdString());
+    // Folder by folder: std::filesystem cannot walk a path in the extended-length form.
+    std::wstring failed;
+    const DWORD error = createFolders(wide(m_root), &failed);
+    if (error != ERROR_SUCCESS)
+        throw PlatformException(systemError(error, QString::fromStdWString(failed)));
 }
 
 void WorkDirectory::lock() {

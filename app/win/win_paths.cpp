@@ -54,3 +54,78 @@ std::optional<std::u16string> executableVersionString(const wchar_t* key) {
         return std::nullopt;
     return versionStringFromFile(path.c_str(), key);
 }
+
+std::wstring extendedLengthPath(std::wstring path) {
+    for (wchar_t& c : path) {
+        if (c == L'/')
+            c = L'\\';
+    }
+    // Already extended, or a device name ("\\.\"): as it is.
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"))
+        return path;
+    if (path.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    const bool drive =
+        path.size() >= 3 && path[1] == L':' && path[2] == L'\\' &&
+        ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    return drive ? L"\\\\?\\" + path : path;
+}
+
+unsigned long createFolders(const std::wstring& path, std::wstring* failed) {
+    const std::wstring full = extendedLengthPath(path);
+    // What is never made: "\\?\C:\" or "\\?\UNC\server\share\".
+    std::size_t at = 0;
+    if (full.starts_with(L"\\\\?\\UNC\\")) {
+        at = full.find(L'\\', 8);
+        at = at == std::wstring::npos ? at : full.find(L'\\', at + 1);
+    } else if (full.starts_with(L"\\\\?\\")) {
+        at = full.find(L'\\', 4);
+    } else {
+        return ERROR_BAD_PATHNAME;
+    }
+    while (at != std::wstring::npos && at + 1 < full.size()) {
+        const std::size_t next = full.find(L'\\', at + 1);
+        const std::wstring folder = full.substr(0, next);
+        at = next;
+        if (folder.back() == L'\\')
+            continue;
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        DWORD error = ERROR_SUCCESS;
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            error = attributes & FILE_ATTRIBUTE_DIRECTORY ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
+        else if (!CreateDirectoryW(folder.c_str(), nullptr))
+            error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS) {
+            // Made meanwhile by someone else, or a file in the way.
+            const DWORD now = GetFileAttributesW(folder.c_str());
+            if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY))
+                error = ERROR_SUCCESS;
+        }
+        if (error != ERROR_SUCCESS) {
+            if (failed)
+                *failed = folder;
+            return error;
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
+std::wstring processStartPath(const std::wstring& path) {
+    // SetCurrentDirectory's limit, the stricter of the two: MAX_PATH less the null and the
+    // backslash it adds.
+    if (path.size() <= MAX_PATH - 2)
+        return path;
+    const std::wstring full = extendedLengthPath(path);
+    std::wstring shortPath(full.size() + 1, L'\0');
+    const DWORD length =
+        GetShortPathNameW(full.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+    if (length == 0 || length >= shortPath.size())
+        return path;
+    shortPath.resize(length);
+    // Back to the ordinary form, which CreateProcess takes.
+    if (shortPath.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + shortPath.substr(8);
+    if (shortPath.starts_with(L"\\\\?\\"))
+        return shortPath.substr(4);
+    return shortPath;
+}

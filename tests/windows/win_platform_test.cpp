@@ -128,6 +128,77 @@ TEST(KnownFolder, RoamingAppDataOfTheCurrentUser) {
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+TEST(LongPaths, ExtendedLengthFormOfAbsolutePathsOnly) {
+    const struct {
+        const wchar_t* given;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"C:\\users\\a/b c", L"\\\\?\\C:\\users\\a\\b c"},
+        {L"\\\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},
+        {L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},
+        {L"\\\\.\\pipe\\p", L"\\\\.\\pipe\\p"},
+        {L"relative/x", L"relative\\x"},
+        {L"C:x", L"C:x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(extendedLengthPath(c.given), c.expected) << c.given;
+}
+
+// A folder deeper than 260 characters, as a profile with a long name or a redirected folder
+// gives: made with its parents, then started in through its short form.
+TEST(LongPaths, DeepFolderIsMadeAndAProcessStartsInIt) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring base =
+        std::wstring(temp) + L"long_paths_" + std::to_wstring(GetCurrentProcessId());
+    std::wstring deep = base;
+    for (int i = 1; i <= 5; ++i)
+        deep += L"\\klas\u00f6r " + std::to_wstring(i) + L" " + std::wstring(45, L'x');
+    ASSERT_GT(deep.size(), 300u);
+
+    EXPECT_EQ(createFolders(deep), static_cast<DWORD>(ERROR_SUCCESS));
+    const DWORD attributes = GetFileAttributesW(extendedLengthPath(deep).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(createFolders(deep), static_cast<DWORD>(ERROR_SUCCESS)); // it exists: nothing to do
+
+    const std::wstring start = processStartPath(deep);
+    EXPECT_LE(start.size(), static_cast<std::size_t>(MAX_PATH - 2)) << start;
+    wchar_t longForm[1024] = {};
+    ASSERT_NE(GetLongPathNameW(start.c_str(), longForm, 1024), 0u);
+    EXPECT_EQ(longForm, deep);
+    // The short form works as a new process's working folder, where CreateProcess refuses the
+    // long one (and Wine 8 may even corrupt its heap on the way).
+    wchar_t command[] = L"cmd.exe /c exit 7";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               start.c_str(), &startup, &process));
+    WaitForSingleObject(process.hProcess, 20000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 7u);
+
+    // A path short enough comes back as it is.
+    EXPECT_EQ(processStartPath(base), base);
+
+    // A file in the way of a folder: the error, and which folder could not be made.
+    const std::wstring blocker = base + L"\\file";
+    CloseHandle(CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    std::wstring failed;
+    EXPECT_NE(createFolders(blocker + L"\\below", &failed), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(failed, extendedLengthPath(blocker));
+    DeleteFileW(blocker.c_str());
+
+    for (std::wstring folder = deep; folder.size() > base.size();
+         folder.erase(folder.find_last_of(L'\\')))
+        RemoveDirectoryW(extendedLengthPath(folder).c_str());
+    RemoveDirectoryW(base.c_str());
+}
+
 // Everything left in a pipe whose write end is closed; closes the read end.
 static std::string ReadToEnd(HANDLE readEnd) {
     std::string received;

@@ -123,6 +123,7 @@ start_program() {
     PELVORO_MANIFEST_URL="https://127.0.0.1:$SERVER_PORT/pelvoro2/files.json" \
     WINEPATH="$(zpath "$helpers/powershell-stand-in")" \
     PELVORO_TEST_POWERSHELL_RECORD="$(zpath "$work/ps-record.txt")" \
+    PELVORO_TEST_POWERSHELL_EXPAND_FROM="$(zpath "$work/zip")" \
     QT_FORCE_STDERR_LOGGING=1 QT_LOGGING_RULES="pelvoro.ui.info=true" \
         wine64 "$exe" "$@" >"$work/out.txt" 2>"$work/err.txt" &
     APP_PID=$!
@@ -164,6 +165,8 @@ check_installed() {
     for f in pelvoro2.exe bin/core.dat "docs/kılavuz/okuyun.txt" "$archive_dir/$archive_name"; do
         cmp -s "$udir/$f" "$work/site/app/$f" || fail "$f missing or different in $udir"
     done
+    cmp -s "$udir/$archive_dir/veri/müşteriler.csv" "$work/zip/veri/müşteriler.csv" ||
+        fail "the archive's content is not in $archive_dir"
     grep -qF "  |  OS: windows" "$log" || fail "no session header with OS: windows"
     grep -qxF "WorkDir: $wdir" "$log" || fail "no WorkDir line for $wdir"
     grep -qF "] Başlatılıyor: $wdir\\pelvoro2.exe" "$log" || fail "no Başlatılıyor line"
@@ -172,15 +175,27 @@ check_installed() {
     grep -qF "] Güncelleme tamamlandı! Başlatılıyor..." "$log" || fail "no completion line"
     grep -qF "] HATA" "$log" && fail "an error was logged"
     for _ in $(seq 100); do grep -q '^stdin=' "$udir/launched.txt" 2>/dev/null && break; sleep 0.1; done
-    grep -qxF "cwd=$wdir" "$udir/launched.txt" || fail "the application did not start in $wdir"
-    grep -qx "stdin=none stdout=none stderr=none" "$udir/launched.txt" ||
-        fail "the application is not detached from the updater's streams"
+    grep -qxF "longcwd=$wdir" "$udir/launched.txt" || fail "the application did not start in $wdir"
+    # A working folder too long for CreateProcess is given in its short form, the same folder.
+    local cwd
+    cwd=$(sed -n 's/^cwd=//p' "$udir/launched.txt" | head -n 1)
+    if ((${#wdir} <= 258)); then
+        [[ $cwd == "$wdir" ]] || fail "the application's working folder is $cwd, not $wdir"
+    else
+        ((${#cwd} <= 258)) || fail "a working folder too long for Windows was given: $cwd"
+    fi
+    # No standard handle of the application may be one of the updater's (files here): each is
+    # none or the NUL device.
+    grep -qxE "stdin=(none|nul) stdout=(none|nul) stderr=(none|nul)" "$udir/launched.txt" ||
+        fail "the application is not detached from the updater's streams: $(grep '^stdin=' "$udir/launched.txt")"
     grep -q '^arg=' "$udir/launched.txt" && fail "the application got arguments"
     check_expansion_command "$wdir\\$archive_dir\\$archive_name" "$wdir\\$archive_dir"
 }
 
-# The recorded PowerShell call: -Command, then a text in which Expand-Archive reads the archive
-# through -LiteralPath and the destination as single-quoted literals equal to the given paths.
+# The recorded PowerShell call: -Command, then a text that makes the destination folder from a
+# single-quoted literal equal to the given folder, and in which Expand-Archive reads the archive
+# through -LiteralPath and the destination as a single-quoted literal whose wildcard characters
+# are escaped with a backquote.
 check_expansion_command() {
     python3 - "$work/ps-record.txt" "$1" "$2" <<'PY' || fail "expansion command: see above"
 import re, sys
@@ -199,18 +214,18 @@ if "-Command" not in args or args.index("-Command") != len(args) - 2:
     sys.exit(f"-Command and one command text expected: {args}")
 text = args[-1]
 QUOTES = "'\u2018\u2019\u201a\u201b"
-def literal_after(option):
-    """The single-quoted literal after `option`, unquoted as PowerShell reads it."""
-    at = text.find(option + " ")
+def literal_after(marker):
+    """The single-quoted literal right after `marker`, unquoted as PowerShell reads it."""
+    at = text.find(marker)
     if at < 0:
-        sys.exit(f"no {option} in: {text}")
-    i = at + len(option) + 1
+        sys.exit(f"no {marker} in: {text}")
+    i = at + len(marker)
     if text[i] not in QUOTES:
-        sys.exit(f"{option} is not followed by a single-quoted literal: {text}")
+        sys.exit(f"{marker} is not followed by a single-quoted literal: {text}")
     value, i = "", i + 1
     while True:
         if i >= len(text):
-            sys.exit(f"unterminated literal after {option}: {text}")
+            sys.exit(f"unterminated literal after {marker}: {text}")
         c = text[i]
         if c in QUOTES:
             if i + 1 < len(text) and text[i + 1] in QUOTES:
@@ -222,20 +237,29 @@ def literal_after(option):
         i += 1
 if "Expand-Archive" not in text or "-Force" not in text:
     sys.exit(f"not an Expand-Archive call with -Force: {text}")
-got = literal_after("-LiteralPath"), literal_after("-DestinationPath")
-if got != (archive, destination):
-    sys.exit(f"paths differ:\n  got      {got}\n  expected {(archive, destination)}")
+if not text.startswith("$ErrorActionPreference = 'Stop'; "):
+    sys.exit(f"errors do not stop the command: {text}")
+escaped = re.sub(r"([`*?\[\]])", r"`\1", destination)
+got = (literal_after("[System.IO.Directory]::CreateDirectory("), literal_after("-LiteralPath "),
+       literal_after("-DestinationPath "))
+if got != (destination, archive, escaped):
+    sys.exit(f"paths differ:\n  got      {got}\n  expected {(destination, archive, escaped)}")
 print("expansion command:", text)
 PY
 }
 
 # The error dialog is up: the log ends with the failure; Return on the focused ÇIKIŞ ends the
-# process with exit code 1.
+# process with exit code 1. (Qt's messages do not reach standard error from this windowed
+# program under Wine, so the dialog is known by what it does: Return is pressed, a bounded
+# number of times while the dialog may still be on its way, until the process ends.)
 expect_dialog_and_exit() {
-    wait_for_text "$work/err.txt" "error dialog shown" 60 || fail "no error dialog within 60 s"
-    sleep 0.5
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while the dialog was open"
-    wine64 "$helpers/window_probe.exe" "$title" press-return || fail "cannot press ÇIKIŞ"
+    wait_for_text "$log" "] HATA: " 60 || fail "no HATA line within 60 s"
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended without waiting for ÇIKIŞ"
+    for _ in $(seq 10); do
+        sleep 1
+        kill -0 "$APP_PID" 2>/dev/null || break
+        wine64 "$helpers/window_probe.exe" "$title" press-return >/dev/null 2>&1 || true
+    done
     wait_program 20
     [[ $rc -eq 1 ]] || fail "ÇIKIŞ gave exit code $rc, expected 1"
 }
@@ -260,8 +284,12 @@ long-path)
     make_windows_release
     serve
     write_windows_manifest
+    # RoamingAppData 240 characters deep, within what Windows (and Wine) keep for a known folder;
+    # the work directory below it is longer than 260, and its files longer still.
     deep="C:\\uzun"
-    for i in 1 2 3 4 5; do deep+="\\klasör $i $(printf 'x%.0s' $(seq 45))"; done
+    for i in 1 2 3 4; do deep+="\\klasör $i $(printf 'x%.0s' $(seq 45))"; done
+    deep+="\\klasör 5 "
+    while ((${#deep} < 240)); do deep+="x"; done
     redirect_appdata "$deep"
     run_update "$deep"
     (( ${#wdir} > 260 )) || fail "the work directory is only ${#wdir} characters long"
@@ -289,7 +317,7 @@ expansion-failure)
     stderr_text="Expand-Archive : The archive file is not a valid zip archive."
     PELVORO_TEST_POWERSHELL_EXIT=1 PELVORO_TEST_POWERSHELL_STDERR="$stderr_text" start_program
     expect_dialog_and_exit
-    grep -qF "] HATA: Zip açma başarısız: $stderr_text" "$log" ||
+    grep -qF "] HATA: Exception: Zip açma başarısız: $stderr_text" "$log" ||
         fail "no 'Zip açma başarısız' line with PowerShell's error text"
     check_expansion_command "$wdir\\$archive_dir\\$archive_name" "$wdir\\$archive_dir"
     echo "expansion-failure: PowerShell's exit code 1 and error text end the run; ÇIKIŞ → 1"
@@ -299,20 +327,24 @@ held-open)
     serve
     write_windows_manifest
     run_update "$roaming"
-    # A new core.dat of another size; the old one is held open without delete sharing for 1.5 s.
+    # A new core.dat of another size; the old one is held open without delete sharing, as another
+    # program reading it would, and let go once the updater has begun to wait for it.
     head -c 300000 /dev/urandom >"$work/site/app/bin/core.dat"
     write_windows_manifest
-    wine64 "$helpers/hold_open.exe" "$(zpath "$udir/bin/core.dat")" 1500 >"$work/hold.txt" &
+    wine64 "$helpers/hold_open.exe" "$(zpath "$udir/bin/core.dat")" 60000 \
+        "$(zpath "$work/release")" >"$work/hold.txt" &
     holder=$!
     for _ in $(seq 100); do grep -q held "$work/hold.txt" && break; sleep 0.1; done
     grep -q held "$work/hold.txt" || fail "the file could not be held open"
     start_program
+    waiting="] Dosya kullanımda, bekleniyor: $wdir/bin/core.dat"
+    wait_for_text "$log" "$waiting" 60 || { touch "$work/release"; fail "no line about waiting for the file in use"; }
+    touch "$work/release"
     wait_program 90
     wait "$holder" || true
+    grep -q released "$work/hold.txt" || fail "the holder did not let go of the file"
     [[ $rc -eq 0 ]] || fail "exit code $rc"
     cmp -s "$udir/bin/core.dat" "$work/site/app/bin/core.dat" || fail "core.dat not replaced"
-    grep -qF "] Dosya kullanımda, bekleniyor: $wdir/bin/core.dat" "$log" ||
-        fail "no line about waiting for the file in use"
     grep -qF "] Dosya serbest kaldı, yerine konuldu: $wdir/bin/core.dat" "$log" ||
         fail "no line about the file being replaced after the wait"
     echo "held-open: waited for the file held open, then replaced it"
