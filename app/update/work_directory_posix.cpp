@@ -112,6 +112,19 @@ Fd openRegularAt(int parent, const QByteArray& name, int flags, mode_t mode = 06
     return fd;
 }
 
+// The content of the regular file `name` in `parent`, at most `limit` bytes (-1: all of it); empty
+// when it cannot be read.
+QByteArray readRegularAt(int parent, const QByteArray& name, qint64 limit) {
+    Fd fd = openRegularAt(parent, name, O_RDONLY);
+    if (!fd.valid())
+        return {};
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    fd.release();
+    return limit < 0 ? file.readAll() : file.read(limit);
+}
+
 std::unique_ptr<QFile> toQFile(Fd fd, QIODevice::OpenMode mode, const QString& shownName) {
     auto file = std::make_unique<QFile>();
     file->setFileName(shownName);
@@ -322,14 +335,7 @@ std::optional<FileStatus> WorkDirectory::partStatus(const QString& partName) con
 QByteArray WorkDirectory::readPartNote(const QString& name) const {
     if (!m_handles->parts.valid())
         return {};
-    Fd fd = openRegularAt(m_handles->parts.get(), encoded(name), O_RDONLY);
-    if (!fd.valid())
-        return {};
-    QFile file;
-    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return {};
-    fd.release();
-    return file.read(4096);
+    return readRegularAt(m_handles->parts.get(), encoded(name), 4096);
 }
 
 void WorkDirectory::writePartNote(const QString& name, const QByteArray& bytes) {
@@ -344,14 +350,7 @@ void WorkDirectory::writePartNote(const QString& name, const QByteArray& bytes) 
 }
 
 QByteArray WorkDirectory::readEngineFile(const QString& name) const {
-    Fd fd = openRegularAt(m_handles->engine.get(), encoded(name), O_RDONLY);
-    if (!fd.valid())
-        return {};
-    QFile file;
-    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return {};
-    fd.release();
-    return file.readAll();
+    return readRegularAt(m_handles->engine.get(), encoded(name), -1);
 }
 
 void WorkDirectory::writeEngineFile(const QString& name, const QByteArray& bytes) {
