@@ -160,8 +160,9 @@ TEST_F(DownloadFixture, TransientFailuresAreRetried) {
         ASSERT_EQ(retries.size(), r.requests - 1);
         EXPECT_TRUE(retries[0].startsWith("Yeniden deneniyor (1/3): f.bin — "))
             << retries[0].toStdString();
-        if (!r.reason.isEmpty())
+        if (!r.reason.isEmpty()) {
             EXPECT_EQ(retries[0], "Yeniden deneniyor (1/3): f.bin — " + r.reason);
+        }
         const QStringList continued = logTexts().filter("Kaldığı yerden");
         if (r.continued) {
             ASSERT_EQ(requests.last().size(), 4);
