@@ -2,9 +2,8 @@
 # Builds the Windows program (scripts/build-windows.sh), cross-builds the Windows host's and the
 # Windows code's tests with MinGW-w64 and runs them and the program's end-to-end cases under Wine,
 # headless, in one Xvfb session. Called at the end of scripts/test.sh; expects the packages of
-# `scripts/install-deps.sh --windows`. The Windows program itself (Qt for Windows, built once per
-# machine) and its end-to-end cases run only with PELVORO_WINDOWS_PROGRAM=1, until they have passed
-# here end to end.
+# `scripts/install-deps.sh --windows`. The Windows program is built first (Qt for Windows once
+# per machine); PELVORO_WINDOWS_PROGRAM=0 leaves it and its end-to-end cases out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,7 +26,7 @@ fi
 
 # The Windows program itself (Qt for Windows first, once per machine), run end to end below.
 program=$root/dist/windows/velmorant_updater.exe
-if [[ ${PELVORO_WINDOWS_PROGRAM:-} == 1 ]]; then
+if [[ ${PELVORO_WINDOWS_PROGRAM:-1} != 0 ]]; then
     bash scripts/build-windows.sh
 else
     program=""

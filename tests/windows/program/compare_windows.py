@@ -54,12 +54,13 @@ def main():
             problems.append(f"{name}: Windows {a} vs Linux {b}")
     hw, hl = histogram(win), histogram(lin)
     overlap = sum(min(v, hl.get(k, 0.0)) for k, v in hw.items())
-    # The card's fill and the bright cyan of its border and logo, present in both.
+    # The card's fill and the bright cyan of its border and logo, present in both. The fill is a
+    # gradient that the card's sheen moves across, so it is taken as all its dark bluish colours
+    # (more blue than red, no channel above a third), not as one bin of it.
     def share(h, test):
         return sum(v for k, v in h.items() if test(k))
     cyan = lambda k: k[2] >= 10 and k[1] >= 10 and k[0] <= 6
-    card = lambda k: k == max(((k, v) for k, v in hl.items() if k[2] > k[0] + 1),
-                               key=lambda kv: kv[1])[0]
+    card = lambda k: k[2] > k[0] and max(k) <= 5
     for name, test in (("bright cyan", cyan), ("card fill", card)):
         a, b = share(hw, test), share(hl, test)
         if b == 0 or not 0.6 <= a / b <= 1.6:
