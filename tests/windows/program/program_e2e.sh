@@ -2,7 +2,7 @@
 # The Windows program end to end under Wine, against the loopback HTTPS test server:
 #   program_e2e.sh CASE
 # CASE: success, failure, expansion-failure, generator, window, turkish-profile, long-path,
-# held-open, running-target. Runs inside scripts/test-windows.sh's Xvfb session (WINEPREFIX and
+# held-open, running-target, two-instances. Runs inside scripts/test-windows.sh's Xvfb session (WINEPREFIX and
 # the Wine settings come from there). Needs PELVORO_WINDOWS_PROGRAM (the .exe),
 # PELVORO_WINDOWS_HELPERS (the folder with the helper programs) and, for the generator and window
 # cases, PELVORO_LINUX_PROGRAM.
@@ -21,9 +21,11 @@ unset QT_QPA_PLATFORM
 work=$(mktemp -d)
 SERVER_PID=
 APP_PID=
+SECOND_PID=
 SAVED_APPDATA=
 cleanup() {
     [[ -n $APP_PID ]] && kill "$APP_PID" 2>/dev/null || true
+    [[ -n $SECOND_PID ]] && kill "$SECOND_PID" 2>/dev/null || true
     [[ -n $SERVER_PID ]] && kill "$SERVER_PID" 2>/dev/null || true
     [[ -n $SAVED_APPDATA ]] && set_appdata "$SAVED_APPDATA" || true
     rm -rf "$work"
@@ -182,7 +184,11 @@ check_files() {
 check_launch() {
     grep -qF "] Uygulama başlatıldı." "$log" || fail "no Uygulama başlatıldı line"
     grep -qF "] Güncelleme tamamlandı! Başlatılıyor..." "$log" || fail "no completion line"
-    grep -qF "] HATA" "$log" && fail "an error was logged"
+    # Only the failure a case expects (expected_failure) may be in the log.
+    local failures
+    failures=$(grep -F "] HATA" "$log" | grep -vF "] HATA: Exception: ${expected_failure:-}" || true)
+    [[ -z ${expected_failure:-} ]] && failures=$(grep -F "] HATA" "$log" || true)
+    [[ -z $failures ]] || fail "an error was logged: $failures"
     for _ in $(seq 100); do grep -q '^stdin=' "$udir/launched.txt" 2>/dev/null && break; sleep 0.1; done
     grep -qxF "longcwd=$wdir" "$udir/launched.txt" || fail "the application did not start in $wdir"
     # A working folder too long for CreateProcess is given in its short form, the same folder.
@@ -408,6 +414,45 @@ running-target)
     grep -qF "] Yeni dosya yerine konuldu: $wdir/pelvoro2.exe" "$log" || fail "no line about the new file"
     [[ $(grep -c '^started' "$udir/launched.txt") -eq 2 ]] || fail "the new version did not start"
     echo "running-target: the running program's file moved aside, the new one started"
+    ;;
+two-instances)
+    make_windows_release
+    # About 50 kB/s: the first run is still downloading for some 15 s when the second starts.
+    serve 50000
+    write_windows_manifest
+    wdir=$(win_workdir "$roaming"); udir=$(upath "$wdir"); log=$udir/updater.log
+    rm -rf "$udir"
+    start_program
+    first=$APP_PID
+    wait_for_text "$log" "] İndiriliyor: pelvoro2.exe" 60 || fail "the first run did not begin"
+    # The second finds the work directory locked: its error dialog, nothing logged, nothing
+    # touched. Its dialog is the only window of that title once the first run has ended.
+    start_program
+    SECOND_PID=$APP_PID
+    APP_PID=$first
+    wait_program 90
+    [[ $rc -eq 0 ]] || fail "the first run: exit code $rc"
+    APP_PID=$SECOND_PID
+    SECOND_PID=
+    kill -0 "$APP_PID" 2>/dev/null || fail "the second updater ended without waiting for ÇIKIŞ"
+    for _ in $(seq 10); do
+        wine64 "$helpers/window_probe.exe" "$title" press-return >/dev/null 2>&1 || true
+        sleep 1
+        kill -0 "$APP_PID" 2>/dev/null || break
+    done
+    wait_program 20
+    [[ $rc -eq 1 ]] || fail "the second updater: ÇIKIŞ gave exit code $rc, expected 1"
+    # The second wrote its session's header and stopped at the lock, with the reason in the log:
+    # one run fetched the manifest, one completed.
+    expected_failure="Bu çalışma klasöründe başka bir güncelleyici çalışıyor: $wdir"
+    grep -qF "] HATA: Exception: $expected_failure" "$log" || fail "no line about the other updater"
+    [[ $(grep -c "^Session: " "$log") -eq 2 ]] || fail "the second updater did not start its session"
+    [[ $(grep -cF "] Yapılandırma alınıyor..." "$log") -eq 1 ]] ||
+        fail "the second updater went past the lock"
+    [[ $(grep -cF "] Güncelleme tamamlandı! Başlatılıyor..." "$log") -eq 1 ]] ||
+        fail "not exactly one run completed"
+    check_installed
+    echo "two-instances: the second updater refused the locked work directory; the first completed"
     ;;
 generator)
     [[ -x ${PELVORO_LINUX_PROGRAM:-} ]] || fail "PELVORO_LINUX_PROGRAM is needed for this case"
