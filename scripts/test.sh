@@ -11,10 +11,13 @@ bash scripts/install-deps.sh --windows
 # the background at the lowest priority: the Linux builds keep the processors they need, and Qt
 # takes what the tests leave idle while they wait on their servers and programs.
 qt_log=$(mktemp)
-# Its own process group, so that a failed run ends the whole build; an ended build resumes at
-# its first unfinished step next time.
-setsid -w nice -n 19 bash scripts/build-qt-windows.sh >"$qt_log" 2>&1 &
+# Its own process group (job control on while it starts), so that a failed run ends the whole
+# build; an ended build resumes at its first unfinished step next time. Not its own session:
+# the kernel would give a new session a fair share of the processors whatever its niceness.
+set -m
+nice -n 19 bash scripts/build-qt-windows.sh >"$qt_log" 2>&1 &
 qt_pid=$!
+set +m
 trap 'kill -- -$qt_pid 2>/dev/null || true; rm -f "$qt_log"' EXIT
 
 jobs=$(nproc)
