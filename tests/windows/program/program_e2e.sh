@@ -434,14 +434,7 @@ two-instances)
     [[ $rc -eq 0 ]] || fail "the first run: exit code $rc"
     APP_PID=$SECOND_PID
     SECOND_PID=
-    kill -0 "$APP_PID" 2>/dev/null || fail "the second updater ended without waiting for ÇIKIŞ"
-    for _ in $(seq 10); do
-        wine64 "$helpers/window_probe.exe" "$title" press-return >/dev/null 2>&1 || true
-        sleep 1
-        kill -0 "$APP_PID" 2>/dev/null || break
-    done
-    wait_program 20
-    [[ $rc -eq 1 ]] || fail "the second updater: ÇIKIŞ gave exit code $rc, expected 1"
+    expect_dialog_and_exit
     # The second wrote its session's header and stopped at the lock, with the reason in the log:
     # one run fetched the manifest, one completed.
     expected_failure="Bu çalışma klasöründe başka bir güncelleyici çalışıyor: $wdir"
