@@ -186,8 +186,9 @@ check_launch() {
     grep -qF "] Güncelleme tamamlandı! Başlatılıyor..." "$log" || fail "no completion line"
     # Only the failure a case expects (expected_failure) may be in the log.
     local failures
-    failures=$(grep -F "] HATA" "$log" | grep -vF "] HATA: Exception: ${expected_failure:-}" || true)
-    [[ -z ${expected_failure:-} ]] && failures=$(grep -F "] HATA" "$log" || true)
+    failures=$(grep -F "] HATA" "$log" || true)
+    [[ -n ${expected_failure:-} ]] &&
+        failures=$(grep -vF "] HATA: Exception: $expected_failure" <<<"$failures" || true)
     [[ -z $failures ]] || fail "an error was logged: $failures"
     for _ in $(seq 100); do grep -q '^stdin=' "$udir/launched.txt" 2>/dev/null && break; sleep 0.1; done
     grep -qxF "longcwd=$wdir" "$udir/launched.txt" || fail "the application did not start in $wdir"
